@@ -1,0 +1,116 @@
+// The one game state: placement, side to move, rights and clocks, the move
+// stack shared by all plies of a search, the history of moves played, and the
+// few values the evaluation keeps between calls.
+#pragma once
+
+#include <string_view>
+
+#include "board/piece_list.h"
+#include "board/types.h"
+
+namespace kestrova {
+
+// The search's history-heuristic table, indexed [from][to]. The Search owns
+// it; the board only reads it to score quiet moves at generation.
+using HistoryTable = int[64][64];
+
+// The most pseudo-legal moves a position can have with material reachable by
+// promotion: nine queens, two rooks, two bishops, two knights, the king's
+// eight steps, two castlings and two en-passant captures.
+constexpr int MAX_POSITION_MOVES = 9 * 27 + 2 * 14 + 2 * 13 + 2 * 8 + 8 + 2 + 2;
+// Every ply of the deepest line can hold a full list.
+constexpr int MOVE_STACK_SIZE = MAX_PLY * MAX_POSITION_MOVES;
+// Game moves a controller may play since the position was set up; the
+// history holds them plus the deepest search line.
+constexpr int MAX_GAME_PLIES = 8192;
+constexpr int HISTORY_SIZE = MAX_GAME_PLIES + MAX_PLY;
+// A search node with this many history entries is a leaf, so that its
+// makeMove always has a free entry.
+constexpr int HISTORY_LEAF = HISTORY_SIZE - 1;
+
+class Board {
+public:
+    explicit Board(HistoryTable& historyScores);
+
+    // Position setup.
+    void newGame();
+    // Reads a Forsyth-Edwards text. Returns false when "Bad FEN!" is due: an
+    // overlong rank (the position read stands), or a position the engine cannot
+    // play (the initial position is restored).
+    bool setBoard(std::string_view text);
+    void updateMenBaseline();
+
+    // Attacks.
+    bool isAttacked(int byColour, int target) const;
+    bool inCheck(int colour) const { return isAttacked(colour ^ 1, pieceLists.kingSquare(colour)); }
+
+    // Moves.
+    void generateMoves();
+    void generateCaptures();
+    bool makeMove(const Move& move);
+    void unmakeMove();
+
+    // The moves of the current ply: moveStack[firstMoveOfPly() .. endOfPly()).
+    int firstMoveOfPly() const { return firstMove[ply]; }
+    int endOfPly() const { return firstMove[ply + 1]; }
+
+    // Whether no further game move fits the history.
+    bool historyFull() const { return hply >= MAX_GAME_PLIES; }
+
+    // Evaluation.
+    int evaluate();
+    bool insufficientMaterial() const;
+
+    // Recomputes what the board caches and reports whether it all agrees.
+    bool isConsistent() const;
+
+    int color[64];
+    int piece[64];
+    int side = WHITE;
+    int xside = BLACK;
+    PieceList pieceLists;
+    int castle = ALL_CASTLING;
+    int ep = -1;
+    int fifty = 0;
+    int ply = 0;
+    int hply = 0;
+
+    Move moveStack[MOVE_STACK_SIZE];
+    HistoryEntry history[HISTORY_SIZE];
+    int firstMove[MAX_PLY] = {};
+
+    HistoryTable& historyScores;
+
+    // Men (pawns and pieces, not the king) of each side when the engine last
+    // started thinking; the evaluation rewards trading down from there.
+    int whiteMenBaseline = 0;
+    int blackMenBaseline = 0;
+
+    // Evaluation scratch: per file (index file + 1, borders at 0 and 9) the row
+    // of each side's least advanced pawn.
+    int whiteRearPawnRow[10] = {};
+    int blackRearPawnRow[10] = {};
+    // Bishop and queen moves of the side that was to move at the last generation.
+    int mobility[2] = {};
+    int whitePieceMaterial = 0;
+    int blackPieceMaterial = 0;
+
+    // A side counts as castled once it castles, or when it has no rights left
+    // in a position set up from text.
+    bool whiteCastled = false;
+    bool blackCastled = false;
+
+private:
+    void addMove(int from, int to, int bits);
+    void addPawnMove(int from, int to, int bits);
+    void addCastle(int from, int to);
+    void addPromotions(int from, int to, int bits);
+    void addQueenPromotion(int from, int to, int bits);
+    void addEnPassantCaptures();
+    bool slideReaches(int from, int target) const;
+    bool isPlayable() const;
+    void dropImpossibleRights();
+    void dropImpossibleEnPassant();
+};
+
+}  // namespace kestrova

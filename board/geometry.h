@@ -1,0 +1,116 @@
+// Constant board geometry: the padded 12x12 mailbox, square colours, and the
+// ray, step and reach tables every move generator and attack test walks.
+// Everything here is computed at compile time and shared by all boards, so no
+// generator or attack test ever does edge arithmetic.
+#pragma once
+
+#include <array>
+
+namespace kestrova {
+
+// 12 columns x 12 rows with a border two cells wide: any knight offset added
+// to an interior index stays inside the array, and the border reads -1.
+constexpr std::array<int, 144> buildMailbox() {
+    std::array<int, 144> cells{};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            cells[12 * y + x] = (y >= 2 && y <= 9 && x >= 2 && x <= 9) ? 8 * (y - 2) + (x - 2) : -1;
+    return cells;
+}
+
+constexpr std::array<int, 64> buildMailbox64() {
+    std::array<int, 64> index{};
+    for (int sq = 0; sq < 64; ++sq) index[sq] = 26 + 12 * (sq / 8) + sq % 8;
+    return index;
+}
+
+constexpr std::array<int, 64> buildSquareColor() {
+    std::array<int, 64> colors{};
+    for (int sq = 0; sq < 64; ++sq) colors[sq] = (sq / 8 + sq % 8) % 2;
+    return colors;
+}
+
+inline constexpr std::array<int, 144> mailbox = buildMailbox();
+inline constexpr std::array<int, 64> mailbox64 = buildMailbox64();
+// 0 for a light square (a8, h1), 1 for a dark one (a1, h8).
+inline constexpr std::array<int, 64> squareColor = buildSquareColor();
+
+// Direction and step order is the order in which moves are generated.
+struct Offset {
+    int mailboxOffset;
+    int squareOffset;
+};
+inline constexpr Offset DIAGONAL_DIRECTIONS[4] = {{13, 9}, {11, 7}, {-13, -9}, {-11, -7}};
+inline constexpr Offset STRAIGHT_DIRECTIONS[4] = {{12, 8}, {-12, -8}, {-1, -1}, {1, 1}};
+inline constexpr Offset KNIGHT_OFFSETS[8] = {{14, 10}, {25, 17}, {-14, -10}, {-25, -17},
+                                             {-10, -6}, {-23, -15}, {10, 6}, {23, 15}};
+inline constexpr Offset KING_OFFSETS[8] = {{1, 1}, {-1, -1}, {12, 8}, {-12, -8},
+                                           {13, 9}, {-13, -9}, {11, 7}, {-11, -7}};
+
+// Every list ends at its first -1; slots after it hold 0 and are never read.
+struct Geometry {
+    int diagonalRays[64][4][8] = {};
+    int straightRays[64][4][8] = {};
+    int knightSteps[64][9] = {};
+    int kingSteps[64][9] = {};
+    bool diagonalReach[64][64] = {};
+    bool knightReach[64][64] = {};
+    bool kingReach[64][64] = {};
+    // For two squares on one rank, file or diagonal, the square offset of a
+    // step from the first toward the second; 0 when they are not aligned.
+    // It lets the attack test walk only the one line that can reach a target.
+    int lineStep[64][64] = {};
+};
+
+constexpr void buildRay(int square, Offset direction, int (&ray)[8]) {
+    const int origin = mailbox64[square];
+    int length = 0;
+    for (int k = 1; mailbox[origin + k * direction.mailboxOffset] >= 0; ++k)
+        ray[length++] = square + k * direction.squareOffset;
+    ray[length] = -1;
+}
+
+constexpr void buildSteps(int square, const Offset (&offsets)[8], int (&steps)[9]) {
+    const int origin = mailbox64[square];
+    int length = 0;
+    for (const Offset& offset : offsets)
+        if (mailbox[origin + offset.mailboxOffset] >= 0) steps[length++] = square + offset.squareOffset;
+    steps[length] = -1;
+}
+
+constexpr void buildRays(Geometry& g) {
+    for (int sq = 0; sq < 64; ++sq) {
+        for (int d = 0; d < 4; ++d) {
+            buildRay(sq, DIAGONAL_DIRECTIONS[d], g.diagonalRays[sq][d]);
+            buildRay(sq, STRAIGHT_DIRECTIONS[d], g.straightRays[sq][d]);
+        }
+        buildSteps(sq, KNIGHT_OFFSETS, g.knightSteps[sq]);
+        buildSteps(sq, KING_OFFSETS, g.kingSteps[sq]);
+    }
+}
+
+constexpr void buildReach(Geometry& g) {
+    for (int a = 0; a < 64; ++a) {
+        for (int i = 0; g.knightSteps[a][i] >= 0; ++i) g.knightReach[a][g.knightSteps[a][i]] = true;
+        for (int i = 0; g.kingSteps[a][i] >= 0; ++i) g.kingReach[a][g.kingSteps[a][i]] = true;
+        for (int d = 0; d < 4; ++d) {
+            for (int i = 0; g.diagonalRays[a][d][i] >= 0; ++i) {
+                g.diagonalReach[a][g.diagonalRays[a][d][i]] = true;
+                g.lineStep[a][g.diagonalRays[a][d][i]] = DIAGONAL_DIRECTIONS[d].squareOffset;
+            }
+            for (int i = 0; g.straightRays[a][d][i] >= 0; ++i)
+                g.lineStep[a][g.straightRays[a][d][i]] = STRAIGHT_DIRECTIONS[d].squareOffset;
+        }
+    }
+}
+
+constexpr Geometry buildGeometry() {
+    Geometry g;
+    buildRays(g);
+    buildReach(g);
+    return g;
+}
+
+inline constexpr Geometry geometry = buildGeometry();
+
+}  // namespace kestrova

@@ -1,0 +1,57 @@
+// Per colour and piece kind, the squares the pieces stand on, so that the
+// generators, the attack test and the evaluation visit only occupied squares.
+//
+// The order of a list is behaviour, not detail: generation visits pieces in
+// list order. A rebuild lists squares in ascending order, add appends, remove
+// moves the last entry into the vacated slot, replace keeps the slot.
+#pragma once
+
+#include "board/types.h"
+
+namespace kestrova {
+
+struct PieceList {
+    // Ten of a kind: two knights, bishops or rooks plus eight promoted pawns.
+    static constexpr int CAPACITY = 10;
+
+    int squares[2][6][CAPACITY] = {};
+    int counts[2][6] = {};
+
+    void rebuild(const int (&color)[64], const int (&piece)[64]) {
+        for (auto& colourCounts : counts)
+            for (int& count : colourCounts) count = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (piece[sq] != EMPTY) add(color[sq], piece[sq], sq);
+    }
+
+    void add(int colour, int kind, int square) { squares[colour][kind][counts[colour][kind]++] = square; }
+
+    void remove(int colour, int kind, int square) {
+        int* list = squares[colour][kind];
+        int& count = counts[colour][kind];
+        for (int i = 0; i < count; ++i) {
+            if (list[i] == square) {
+                list[i] = list[--count];
+                return;
+            }
+        }
+    }
+
+    // A square is listed at most once, so the first match is the only one.
+    void replace(int colour, int kind, int oldSquare, int newSquare) {
+        int* list = squares[colour][kind];
+        const int count = counts[colour][kind];
+        for (int i = 0; i < count; ++i) {
+            if (list[i] == oldSquare) {
+                list[i] = newSquare;
+                return;
+            }
+        }
+    }
+
+    int squareAt(int colour, int kind, int index) const { return squares[colour][kind][index]; }
+    int countOf(int colour, int kind) const { return counts[colour][kind]; }
+    int kingSquare(int colour) const { return squares[colour][KING][0]; }
+};
+
+}  // namespace kestrova
