@@ -1,0 +1,53 @@
+// Whether a side attacks a square: the base of every check and legality test.
+#include "board/board.h"
+#include "board/geometry.h"
+
+namespace kestrova {
+
+// A slider on `from` reaches `target` along their common line when every
+// square strictly between them is empty. Only the one line that leads to the
+// target can matter, so only that line is walked.
+bool Board::slideReaches(int from, int target) const {
+    const int step = geometry.lineStep[from][target];
+    for (int sq = from + step; sq != target; sq += step)
+        if (color[sq] != EMPTY) return false;
+    return true;
+}
+
+bool Board::isAttacked(int byColour, int target) const {
+    const PieceList& lists = pieceLists;
+
+    // Pawns: a white pawn attacks up the board (toward square 0), so the white
+    // pawns that hit the target stand one row below it, a black one one above.
+    const int file = fileOf(target);
+    if (byColour == WHITE) {
+        if (file != 0 && target + 7 < 64 && color[target + 7] == WHITE && piece[target + 7] == PAWN) return true;
+        if (file != 7 && target + 9 < 64 && color[target + 9] == WHITE && piece[target + 9] == PAWN) return true;
+    } else {
+        if (file != 7 && target - 7 >= 0 && color[target - 7] == BLACK && piece[target - 7] == PAWN) return true;
+        if (file != 0 && target - 9 >= 0 && color[target - 9] == BLACK && piece[target - 9] == PAWN) return true;
+    }
+
+    for (int i = 0; i < lists.countOf(byColour, KNIGHT); ++i)
+        if (geometry.knightReach[lists.squareAt(byColour, KNIGHT, i)][target]) return true;
+
+    if (geometry.kingReach[lists.kingSquare(byColour)][target]) return true;
+
+    for (int i = 0; i < lists.countOf(byColour, BISHOP); ++i) {
+        const int from = lists.squareAt(byColour, BISHOP, i);
+        if (geometry.diagonalReach[from][target] && slideReaches(from, target)) return true;
+    }
+    for (int i = 0; i < lists.countOf(byColour, ROOK); ++i) {
+        const int from = lists.squareAt(byColour, ROOK, i);
+        if (geometry.lineStep[from][target] != 0 && !geometry.diagonalReach[from][target] &&
+            slideReaches(from, target))
+            return true;
+    }
+    for (int i = 0; i < lists.countOf(byColour, QUEEN); ++i) {
+        const int from = lists.squareAt(byColour, QUEEN, i);
+        if (geometry.lineStep[from][target] != 0 && slideReaches(from, target)) return true;
+    }
+    return false;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,17 @@
+#include "board/perft.h"
+
+namespace kestrova {
+
+std::int64_t perft(Board& board, int depth) {
+    if (depth == 0) return 1;
+    board.generateMoves();
+    std::int64_t leaves = 0;
+    for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
+        if (!board.makeMove(board.moveStack[i])) continue;
+        leaves += depth == 1 ? 1 : perft(board, depth - 1);
+        board.unmakeMove();
+    }
+    return leaves;
+}
+
+}  // namespace kestrova
