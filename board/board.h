@@ -54,6 +54,11 @@ public:
     int firstMoveOfPly() const { return firstMove[ply]; }
     int endOfPly() const { return firstMove[ply + 1]; }
 
+    // Earlier positions within the reach of the fifty-move clock with the same
+    // squares occupied as now, counted up to `enough`. Only squares are
+    // followed, not which piece stands where.
+    int repetitions(int enough) const;
+
     // Whether no further game move fits the history.
     bool historyFull() const { return hply >= MAX_GAME_PLIES; }
 

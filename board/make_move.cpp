@@ -49,6 +49,11 @@ bool Board::makeMove(const Move& m) {
     const int s = side;
     const int x = xside;
 
+    // A king is never captured in a game; only a side switched by hand while
+    // the other king stands in check could try, and losing a king would leave
+    // the piece lists without one.
+    if (piece[m.to] == KING) return false;
+
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
         if (isAttacked(x, pieceLists.kingSquare(s))) return false;
