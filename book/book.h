@@ -1,0 +1,42 @@
+// The opening book: the game's moves so far, as text, are matched against the
+// beginnings of the built-in lines, and one of the moves the matching lines
+// continue with is drawn at random, weighted by how many lines support it.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <random>
+
+#include "board/board.h"
+
+namespace kestrova {
+
+// The moves that continue the game in the book, each with its number of
+// supporting lines, in the order of their first line.
+struct BookCandidates {
+    static constexpr int CAPACITY = 50;
+    Move moves[CAPACITY];
+    int counts[CAPACITY] = {};
+    int size = 0;
+    int total = 0;
+};
+
+class OpeningBook {
+public:
+    // On at start-up and after "new"; off after "force" and "setboard".
+    bool enabled = true;
+
+    // A book move for the board's game, or none. Only moves that makeMove
+    // accepts are candidates.
+    std::optional<Move> probe(Board& board, std::ostream& out);
+
+    // The probe's two halves, apart so that the draw can be tested.
+    BookCandidates candidates(Board& board, std::ostream& out) const;
+    // The candidate that a draw r in [0, total) selects.
+    static Move choose(const BookCandidates& found, int r);
+
+private:
+    std::optional<std::mt19937_64> random;  // seeded from the clock on first use
+};
+
+}  // namespace kestrova

@@ -1,0 +1,37 @@
+#include "driver/game_end.h"
+
+#include <ostream>
+
+namespace kestrova {
+
+namespace {
+
+bool hasLegalMove(Board& board) {
+    for (int i = 0; i < board.firstMove[1]; ++i) {
+        if (board.makeMove(board.moveStack[i])) {
+            board.unmakeMove();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void checkGameEnd(Board& board, std::ostream& out) {
+    if (!hasLegalMove(board)) {
+        if (board.inCheck(board.side))
+            out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
+        else
+            out << "1/2-1/2 {Stalemate}\n";
+    } else if (board.fifty > 3 && board.repetitions(HISTORY_SIZE) == 3) {
+        out << "1/2-1/2 {Draw by repetition}\n";
+    } else if (board.fifty >= 100) {
+        out << "1/2-1/2 {Draw by fifty move rule}\n";
+    } else if (board.insufficientMaterial()) {
+        out << "1/2-1/2 {Draw insufficient material}\n";
+    }
+    out.flush();
+}
+
+}  // namespace kestrova

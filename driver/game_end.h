@@ -1,0 +1,14 @@
+// Adjudication after every move played: mate, stalemate, repetition, the
+// fifty-move rule and insufficient material, announced with a result line.
+#pragma once
+
+#include <iosfwd>
+
+#include "board/board.h"
+
+namespace kestrova {
+
+// Needs the ply-0 list of the current position; leaves the board as found.
+void checkGameEnd(Board& board, std::ostream& out);
+
+}  // namespace kestrova

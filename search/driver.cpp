@@ -1,0 +1,134 @@
+// Iterative deepening against the clock or to a fixed depth, the time budget
+// with its per-depth prediction, and the thinking lines.
+#include <chrono>
+#include <ostream>
+
+#include "book/book.h"
+#include "driver/notation.h"
+#include "search/search.h"
+
+namespace kestrova {
+
+namespace {
+
+// Without a move count, each move gets a thirtieth of what is left.
+constexpr int MOVES_LEFT_GUESS = 30;
+// A depth never timed is predicted at this many times the depth below it.
+constexpr int DEPTH_GROWTH = 6;
+// A root score beyond this is a mate: deeper iterations cannot improve it.
+constexpr int MATE_FOUND = 9000;
+
+}  // namespace
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Search::Search(std::ostream& output, OpeningBook& openingBook) : out(output), book(openingBook) {}
+
+std::optional<Move> Search::bestMove() const {
+    if (pv[0][0].isEmpty()) return std::nullopt;
+    return pv[0][0];
+}
+
+// The period's remaining moves share the clock; the divisor cannot drop
+// below 2 in play, but a new period length can make it 0 or negative, and
+// then half the clock is what is left to spend.
+std::int64_t Search::moveBudget(int movesDone, std::int64_t incrementMs, int movesPerControl,
+                                std::int64_t timeMs) {
+    if (movesPerControl > 0) {
+        const std::int64_t movesLeft = static_cast<std::int64_t>(movesPerControl) + 1 - movesDone;
+        return timeMs / (movesLeft > 0 ? movesLeft : 2);
+    }
+    return (timeMs - incrementMs) / MOVES_LEFT_GUESS + incrementMs;
+}
+
+// A book move needs no search. The probe has already tried it on the board.
+bool Search::probeBook() {
+    const std::optional<Move> move = book.probe(*board, out);
+    pv[0][0] = move.value_or(Move{});
+    return move.has_value();
+}
+
+void Search::startSearch(Board& searched) {
+    board = &searched;
+    board->ply = 0;
+    nodes = 0;
+    for (auto& row : pv)
+        for (Move& move : row) move = Move{};
+    for (auto& row : historyScores)
+        for (int& score : row) score = 0;
+}
+
+int Search::searchIteration() {
+    followPv = true;
+    return search(-MATE_SCORE, MATE_SCORE, iterationDepth);
+}
+
+void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
+                   Board& searched) {
+    board = &searched;
+    if (probeBook()) return;
+    const std::int64_t start = nowMs();
+    const std::int64_t deadline = start + moveBudget(movesDone, incrementMs, movesPerControl, timeMs);
+    startSearch(searched);
+
+    // The first iteration always runs, so there is always a move.
+    iterationDepth = 1;
+    std::int64_t t0 = nowMs();
+    int score = searchIteration();
+    recordIterationTime(static_cast<int>(nowMs() - t0), 1);
+    if (post == 1) printThinkingLine(score, start);
+    iterationDepth = 2;
+
+    // Begin a deeper iteration only when its predicted duration fits the time
+    // left: a search once begun always runs to its end.
+    for (;;) {
+        if (deadline - nowMs() <= depthEstimate[iterationDepth]) break;
+        t0 = nowMs();
+        score = searchIteration();
+        recordIterationTime(static_cast<int>(nowMs() - t0), iterationDepth);
+        if (post == 1) printThinkingLine(score, start);
+        ++iterationDepth;
+        if (score > MATE_FOUND || score < -MATE_FOUND || iterationDepth > MAX_TIMED_DEPTH) break;
+    }
+}
+
+void Search::thinkToDepth(int post, int maxDepth, Board& searched) {
+    board = &searched;
+    if (probeBook()) return;
+    startSearch(searched);
+    startTime = nowMs();
+    for (iterationDepth = 1; iterationDepth <= maxDepth; ++iterationDepth) {
+        const int score = searchIteration();
+        if (post == 1) printThinkingLine(score, startTime);
+    }
+}
+
+// The mean of the last three times predicts a depth; each time a depth is
+// timed again without the next one being reached, the next one's prediction
+// shrinks by a tenth, so that it is tried again sooner or later.
+void Search::recordIterationTime(int elapsedMs, int depth) {
+    if (depthMeasured[depth]) {
+        depthTimes[depth][depthTimeNext[depth]] = elapsedMs;
+        depthTimeNext[depth] = (depthTimeNext[depth] + 1) % 3;
+        depthEstimate[depth] = (depthTimes[depth][0] + depthTimes[depth][1] + depthTimes[depth][2]) / 3;
+        depthEstimate[depth + 1] -= depthEstimate[depth + 1] / 10;
+    } else {
+        depthTimes[depth][0] = depthTimes[depth][1] = depthTimes[depth][2] = elapsedMs;
+        depthEstimate[depth] = elapsedMs;
+        depthTimeNext[depth] = 1;
+        depthMeasured[depth] = true;
+    }
+    if (!depthMeasured[depth + 1]) depthEstimate[depth + 1] = depthEstimate[depth] * DEPTH_GROWTH;
+}
+
+// depth, score, centiseconds, nodes, then the principal variation.
+void Search::printThinkingLine(int score, std::int64_t since) {
+    out << iterationDepth << ' ' << score << ' ' << (nowMs() - since) / 10 << ' ' << nodes;
+    for (int i = 0; i < pvLength[0]; ++i) out << ' ' << toText(pv[0][i]);
+    out << '\n' << std::flush;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,119 @@
+// Alpha-beta and quiescence search, and the move-ordering operations.
+#include "search/search.h"
+
+#include <utility>
+
+namespace kestrova {
+
+// Step by step, in the order that decides which move is chosen.
+int Search::search(int alpha, int beta, int depth) {
+    Board& b = *board;
+
+    // Step 1-3. A side in check gets one more ply, so it is never left to the
+    // quiescence search, which knows nothing of check.
+    const bool kingAttacked = b.inCheck(b.side);
+    if (kingAttacked) ++depth;
+    if (depth == 0) return quiesce(alpha, beta);
+
+    // Step 4-7. Count the node; draws by repetition below the root; limits.
+    ++nodes;
+    pvLength[b.ply] = b.ply;
+    if (b.ply > 0) {
+        if (b.fifty > 3 && b.repetitions(1) > 0) return 0;
+        if (b.ply >= LEAF_PLY) return b.evaluate();
+    }
+    if (b.hply >= HISTORY_LEAF) return b.evaluate();
+
+    // Step 8. Generate, with the previous principal variation's move first.
+    b.generateMoves();
+    if (followPv) sortPv();
+
+    // Step 9. Try the moves best-scored first.
+    bool hadLegalMove = false;
+    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
+        pickMove(i);
+        if (!b.makeMove(b.moveStack[i])) continue;
+        hadLegalMove = true;
+        const int value = -search(-beta, -alpha, depth - 1);
+        b.unmakeMove();
+        if (value > alpha) {
+            const Move& move = b.moveStack[i];
+            historyScores[move.from][move.to] += depth;
+            if (value >= beta) return beta;
+            updatePv(move);
+            alpha = value;
+        }
+    }
+
+    // Step 10-11. The fifty-move rule, mate and stalemate.
+    if (hadLegalMove) return b.fifty >= 100 ? 0 : alpha;
+    return kingAttacked ? b.ply - MATE_SCORE : 0;
+}
+
+int Search::quiesce(int alpha, int beta) {
+    Board& b = *board;
+    ++nodes;
+    pvLength[b.ply] = b.ply;
+    if (b.ply >= LEAF_PLY || b.hply >= HISTORY_LEAF) return b.evaluate();
+
+    // Standing pat: the side to move need not capture at all.
+    const int standPat = b.evaluate();
+    if (standPat >= beta) return beta;
+    if (standPat > alpha) alpha = standPat;
+
+    b.generateCaptures();
+    if (followPv) sortPv();
+
+    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
+        pickMove(i);
+        if (!b.makeMove(b.moveStack[i])) continue;
+        const int value = -quiesce(-beta, -alpha);
+        b.unmakeMove();
+        if (value > alpha) {
+            if (value >= beta) return beta;
+            updatePv(b.moveStack[i]);
+            alpha = value;
+        }
+    }
+    return alpha;
+}
+
+// The move heads this ply's line, followed by the line found one ply deeper.
+void Search::updatePv(const Move& move) {
+    const int ply = board->ply;
+    pv[ply][ply] = move;
+    for (int j = ply + 1; j < pvLength[ply + 1]; ++j) pv[ply][j] = pv[ply + 1][j];
+    pvLength[ply] = pvLength[ply + 1];
+}
+
+// Selection one move at a time: a node that cuts off early pays for few
+// passes. Ties go to the move nearest the front.
+void Search::pickMove(int i) {
+    Move* moves = board->moveStack;
+    const int end = board->endOfPly();
+    int bestScore = -1;
+    int best = i;
+    for (int j = i; j < end; ++j) {
+        if (moves[j].score > bestScore) {
+            bestScore = moves[j].score;
+            best = j;
+        }
+    }
+    std::swap(moves[i], moves[best]);
+}
+
+void Search::sortPv() {
+    followPv = false;
+    const Move& previous = pv[0][board->ply];
+    if (previous.isEmpty()) return;
+    Move* moves = board->moveStack;
+    for (int i = board->firstMoveOfPly(); i < board->endOfPly(); ++i) {
+        if (moves[i].sameSquares(previous)) {
+            moves[i].score += PV_BONUS;
+            followPv = true;
+            return;
+        }
+    }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,81 @@
+// The searcher: iterative deepening against the clock or to a fixed depth,
+// negamax alpha-beta with a check extension, and a quiescence search over
+// captures, ordered by the previous principal variation, capture values and a
+// history table.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+
+#include "board/board.h"
+
+namespace kestrova {
+
+class OpeningBook;
+
+constexpr int MATE_SCORE = 10000;
+constexpr int PV_BONUS = 1000000;
+// Deepest iteration of a search against the clock.
+constexpr int MAX_TIMED_DEPTH = 31;
+
+// One searcher for the whole run. The principal variation and the history
+// table are cleared at every search; the iteration-timing tables persist for
+// the whole run, so predictions carry over from move to move and game to game.
+class Search {
+public:
+    Search(std::ostream& out, OpeningBook& book);
+
+    // Chooses a move against the clock; all times in milliseconds.
+    void think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
+               Board& board);
+    // Chooses a move by searching every depth up to maxDepth.
+    void thinkToDepth(int post, int maxDepth, Board& board);
+    // The move the last search chose, none when the root had no legal move.
+    std::optional<Move> bestMove() const;
+
+    // The search itself, on `board` at its current ply.
+    int search(int alpha, int beta, int depth);
+    int quiesce(int alpha, int beta);
+    // Swaps the best-scored remaining move of the ply into slot i.
+    void pickMove(int i);
+    // Gives the previous principal variation's move of this ply a bonus.
+    void sortPv();
+
+    // The budget in milliseconds for one move.
+    static std::int64_t moveBudget(int movesDone, std::int64_t incrementMs, int movesPerControl,
+                                   std::int64_t timeMs);
+
+    Move pv[MAX_PLY][MAX_PLY] = {};
+    std::int64_t nodes = 0;
+    std::int64_t startTime = 0;
+    int pvLength[MAX_PLY] = {};
+    HistoryTable historyScores = {};
+
+    // Iteration timing per depth: the last three durations (ms), the slot the
+    // next one overwrites, the predicted duration, and whether ever measured.
+    int depthTimes[MAX_PLY][3] = {};
+    int depthTimeNext[MAX_PLY] = {};
+    int depthEstimate[MAX_PLY] = {};
+    bool depthMeasured[MAX_PLY] = {};
+
+    Board* board = nullptr;
+    int iterationDepth = 0;
+    bool followPv = false;
+
+private:
+    bool probeBook();
+    void startSearch(Board& searched);
+    int searchIteration();
+    void recordIterationTime(int elapsedMs, int depth);
+    void printThinkingLine(int score, std::int64_t since);
+    void updatePv(const Move& move);
+
+    std::ostream& out;
+    OpeningBook& book;
+};
+
+// Milliseconds of a steady wall clock.
+std::int64_t nowMs();
+
+}  // namespace kestrova
