@@ -14,6 +14,23 @@ bool Board::slideReaches(int from, int target) const {
     return true;
 }
 
+// After a move, whether the square it left opened a line from the king to an
+// enemy slider: the walk goes from the king through the vacated square to the
+// first piece on that ray.
+bool Board::exposesKing(int king, int vacated) const {
+    const int direction = geometry.lineRay[king][vacated];
+    if (direction < 0) return false;
+    const bool diagonal = direction < 4;
+    const int enemy = side;
+    const int slider = diagonal ? BISHOP : ROOK;
+    const SquareEntry* ray = diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
+    for (; *ray >= 0; ++ray) {
+        if (color[*ray] == EMPTY) continue;
+        return color[*ray] == enemy && (piece[*ray] == QUEEN || piece[*ray] == slider);
+    }
+    return false;
+}
+
 bool Board::isAttacked(int byColour, int target) const {
     const PieceList& lists = pieceLists;
 

@@ -65,6 +65,7 @@ constexpr CastlingHome CASTLING_HOMES[4] = {
 }  // namespace
 
 Board::Board(HistoryTable& table) : historyScores(table) {
+    for (signed char& known : checkAtPly) known = UNKNOWN;
     newGame();
 }
 
@@ -84,6 +85,16 @@ void Board::newGame() {
     hply = 0;
     whiteCastled = false;
     blackCastled = false;
+    forgetCheck();
+}
+
+void Board::setSideToMove(int colour) {
+    side = colour;
+    xside = colour ^ 1;
+    ply = 0;
+    hply = 0;
+    ep = -1;
+    forgetCheck();
 }
 
 void Board::updateMenBaseline() {
@@ -160,6 +171,7 @@ bool Board::setBoard(std::string_view text) {
         }
     }
 
+    forgetCheck();
     if (!isPlayable()) {
         newGame();
         return false;
@@ -238,7 +250,7 @@ bool Board::insufficientMaterial() const {
 
 bool Board::isConsistent() const {
     if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
-    if (ply < 0 || ply >= MAX_PLY || hply < 0 || hply > HISTORY_SIZE) return false;
+    if (hply < 0 || hply > HISTORY_SIZE) return false;
     int occupied = 0;
     for (int sq = 0; sq < 64; ++sq) {
         if ((color[sq] == EMPTY) != (piece[sq] == EMPTY)) return false;

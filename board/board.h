@@ -43,6 +43,16 @@ public:
     // Attacks.
     bool isAttacked(int byColour, int target) const;
     bool inCheck(int colour) const { return isAttacked(colour ^ 1, pieceLists.kingSquare(colour)); }
+    // inCheck(side), worked out once per position of a ply and remembered
+    // until the position at that ply changes (a generation, a move, a setup).
+    bool sideToMoveInCheck() {
+        signed char& known = checkAtPly[ply];
+        if (known == UNKNOWN) known = inCheck(side);
+        return known;
+    }
+
+    // Sets the side to move by hand, which also empties the history.
+    void setSideToMove(int colour);
 
     // Moves.
     void generateMoves();
@@ -106,6 +116,10 @@ public:
     bool blackCastled = false;
 
 private:
+    static constexpr signed char UNKNOWN = -1;
+    // Per ply: whether the side to move is in check, or UNKNOWN.
+    signed char checkAtPly[MAX_PLY + 1] = {};
+
     void addMove(int from, int to, int bits);
     void addPawnMove(int from, int to, int bits);
     void addCastle(int from, int to);
@@ -113,6 +127,8 @@ private:
     void addQueenPromotion(int from, int to, int bits);
     void addEnPassantCaptures();
     bool slideReaches(int from, int target) const;
+    bool exposesKing(int king, int vacated) const;
+    void forgetCheck() { checkAtPly[ply] = UNKNOWN; }
     bool isPlayable() const;
     void dropImpossibleRights();
     void dropImpossibleEnPassant();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace kestrova {
 
@@ -48,33 +49,40 @@ inline constexpr Offset KING_OFFSETS[8] = {{1, 1}, {-1, -1}, {12, 8}, {-12, -8},
                                            {13, 9}, {-13, -9}, {11, 7}, {-11, -7}};
 
 // Every list ends at its first -1; slots after it hold 0 and are never read.
+// Entries are bytes so that all tables together stay small in the cache.
+using SquareEntry = std::int8_t;
+
 struct Geometry {
-    int diagonalRays[64][4][8] = {};
-    int straightRays[64][4][8] = {};
-    int knightSteps[64][9] = {};
-    int kingSteps[64][9] = {};
+    SquareEntry diagonalRays[64][4][8] = {};
+    SquareEntry straightRays[64][4][8] = {};
+    SquareEntry knightSteps[64][9] = {};
+    SquareEntry kingSteps[64][9] = {};
     bool diagonalReach[64][64] = {};
     bool knightReach[64][64] = {};
     bool kingReach[64][64] = {};
     // For two squares on one rank, file or diagonal, the square offset of a
     // step from the first toward the second; 0 when they are not aligned.
     // It lets the attack test walk only the one line that can reach a target.
-    int lineStep[64][64] = {};
+    SquareEntry lineStep[64][64] = {};
+    // The ray from the first square that passes through the second: 0-3 index
+    // diagonalRays, 4-7 index straightRays (minus 4); -1 when not aligned.
+    SquareEntry lineRay[64][64] = {};
 };
 
-constexpr void buildRay(int square, Offset direction, int (&ray)[8]) {
+constexpr void buildRay(int square, Offset direction, SquareEntry (&ray)[8]) {
     const int origin = mailbox64[square];
     int length = 0;
     for (int k = 1; mailbox[origin + k * direction.mailboxOffset] >= 0; ++k)
-        ray[length++] = square + k * direction.squareOffset;
+        ray[length++] = static_cast<SquareEntry>(square + k * direction.squareOffset);
     ray[length] = -1;
 }
 
-constexpr void buildSteps(int square, const Offset (&offsets)[8], int (&steps)[9]) {
+constexpr void buildSteps(int square, const Offset (&offsets)[8], SquareEntry (&steps)[9]) {
     const int origin = mailbox64[square];
     int length = 0;
     for (const Offset& offset : offsets)
-        if (mailbox[origin + offset.mailboxOffset] >= 0) steps[length++] = square + offset.squareOffset;
+        if (mailbox[origin + offset.mailboxOffset] >= 0)
+            steps[length++] = static_cast<SquareEntry>(square + offset.squareOffset);
     steps[length] = -1;
 }
 
@@ -91,15 +99,19 @@ constexpr void buildRays(Geometry& g) {
 
 constexpr void buildReach(Geometry& g) {
     for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) g.lineRay[a][b] = -1;
         for (int i = 0; g.knightSteps[a][i] >= 0; ++i) g.knightReach[a][g.knightSteps[a][i]] = true;
         for (int i = 0; g.kingSteps[a][i] >= 0; ++i) g.kingReach[a][g.kingSteps[a][i]] = true;
         for (int d = 0; d < 4; ++d) {
             for (int i = 0; g.diagonalRays[a][d][i] >= 0; ++i) {
                 g.diagonalReach[a][g.diagonalRays[a][d][i]] = true;
-                g.lineStep[a][g.diagonalRays[a][d][i]] = DIAGONAL_DIRECTIONS[d].squareOffset;
+                g.lineStep[a][g.diagonalRays[a][d][i]] = static_cast<SquareEntry>(DIAGONAL_DIRECTIONS[d].squareOffset);
+                g.lineRay[a][g.diagonalRays[a][d][i]] = static_cast<SquareEntry>(d);
             }
-            for (int i = 0; g.straightRays[a][d][i] >= 0; ++i)
-                g.lineStep[a][g.straightRays[a][d][i]] = STRAIGHT_DIRECTIONS[d].squareOffset;
+            for (int i = 0; g.straightRays[a][d][i] >= 0; ++i) {
+                g.lineStep[a][g.straightRays[a][d][i]] = static_cast<SquareEntry>(STRAIGHT_DIRECTIONS[d].squareOffset);
+                g.lineRay[a][g.straightRays[a][d][i]] = static_cast<SquareEntry>(4 + d);
+            }
         }
     }
 }

@@ -48,6 +48,7 @@ constexpr CastlingPath castlingPath(int kingTo) {
 bool Board::makeMove(const Move& m) {
     const int s = side;
     const int x = xside;
+    const int movingPiece = piece[m.from];
 
     // A king is never captured in a game; only a side switched by hand while
     // the other king stands in check could try, and losing a king would leave
@@ -56,7 +57,7 @@ bool Board::makeMove(const Move& m) {
 
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
-        if (isAttacked(x, pieceLists.kingSquare(s))) return false;
+        if (sideToMoveInCheck()) return false;
         for (int i = 0; i < path.emptyCount; ++i)
             if (color[path.emptySquares[i]] != EMPTY) return false;
         if (isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1])) return false;
@@ -73,8 +74,11 @@ bool Board::makeMove(const Move& m) {
     entry.castle = castle;
     entry.ep = ep;
     entry.fifty = fifty;
+    // Whether the king was in check is known only before the move.
+    const bool fullTest = movingPiece == KING || (m.bits & EN_PASSANT) || sideToMoveInCheck();
     ++ply;
     ++hply;
+    checkAtPly[ply] = UNKNOWN;
 
     castle &= castleMask[m.from] & castleMask[m.to];
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
@@ -101,7 +105,10 @@ bool Board::makeMove(const Move& m) {
     side = x;
     xside = s;
 
-    if (isAttacked(x, pieceLists.kingSquare(s))) {
+    // A king that was not in check and did not move can only have been
+    // exposed along the line through the square its piece left.
+    const int king = pieceLists.kingSquare(s);
+    if (fullTest ? isAttacked(x, king) : exposesKing(king, m.from)) {
         unmakeMove();
         return false;
     }

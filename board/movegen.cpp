@@ -94,6 +94,7 @@ void Board::generateMoves() {
     const int s = side;
     firstMove[ply + 1] = firstMove[ply];
     mobility[WHITE] = mobility[BLACK] = 0;
+    forgetCheck();
     const PieceList& lists = pieceLists;
 
     // Pawns: capture toward the a-file, toward the h-file, advance, double step.
@@ -125,10 +126,10 @@ void Board::generateMoves() {
         }
     }
 
-    const auto slide = [&](int from, const int (&rays)[4][8]) {
+    const auto slide = [&](int from, const SquareEntry (&rays)[4][8]) {
         int added = 0;
         for (const auto& ray : rays) {
-            for (const int* t = ray; *t >= 0; ++t) {
+            for (const SquareEntry* t = ray; *t >= 0; ++t) {
                 if (color[*t] == EMPTY) {
                     addMove(from, *t, 0);
                     ++added;
@@ -143,8 +144,8 @@ void Board::generateMoves() {
         }
         return added;
     };
-    const auto step = [&](int from, const int (&targets)[9]) {
-        for (const int* t = targets; *t >= 0; ++t) {
+    const auto step = [&](int from, const SquareEntry (&targets)[9]) {
+        for (const SquareEntry* t = targets; *t >= 0; ++t) {
             if (color[*t] == EMPTY) addMove(from, *t, 0);
             else if (color[*t] != s) addMove(from, *t, CAPTURE);
         }
@@ -188,6 +189,7 @@ void Board::generateCaptures() {
     const int x = xside;
     mobility[WHITE] = mobility[BLACK] = 0;
     firstMove[ply + 1] = firstMove[ply];
+    forgetCheck();
     const PieceList& lists = pieceLists;
 
     const int forward = s == WHITE ? -8 : 8;
@@ -209,17 +211,17 @@ void Board::generateCaptures() {
         if (promotes && color[ahead] == EMPTY) addQueenPromotion(p, ahead, PROMOTION_STEP);
     }
 
-    const auto slide = [&](int from, const int (&rays)[4][8]) {
+    const auto slide = [&](int from, const SquareEntry (&rays)[4][8]) {
         for (const auto& ray : rays) {
-            for (const int* t = ray; *t >= 0; ++t) {
+            for (const SquareEntry* t = ray; *t >= 0; ++t) {
                 if (color[*t] == EMPTY) continue;
                 if (color[*t] != s) addMove(from, *t, CAPTURE);
                 break;
             }
         }
     };
-    const auto step = [&](int from, const int (&targets)[9]) {
-        for (const int* t = targets; *t >= 0; ++t)
+    const auto step = [&](int from, const SquareEntry (&targets)[9]) {
+        for (const SquareEntry* t = targets; *t >= 0; ++t)
             if (color[*t] == x) addMove(from, *t, CAPTURE);
     };
 

@@ -16,6 +16,9 @@ struct PieceList {
 
     int squares[2][6][CAPACITY] = {};
     int counts[2][6] = {};
+    // Where each listed square stands in its list, so that a move finds its
+    // entry without a search. Entries of unlisted squares are stale.
+    int indexOf[64] = {};
 
     void rebuild(const int (&color)[64], const int (&piece)[64]) {
         for (auto& colourCounts : counts)
@@ -24,29 +27,30 @@ struct PieceList {
             if (piece[sq] != EMPTY) add(color[sq], piece[sq], sq);
     }
 
-    void add(int colour, int kind, int square) { squares[colour][kind][counts[colour][kind]++] = square; }
+    void add(int colour, int kind, int square) {
+        int& count = counts[colour][kind];
+        squares[colour][kind][count] = square;
+        indexOf[square] = count++;
+    }
 
+    // The last entry fills the vacated slot; a square not listed is ignored.
     void remove(int colour, int kind, int square) {
         int* list = squares[colour][kind];
         int& count = counts[colour][kind];
-        for (int i = 0; i < count; ++i) {
-            if (list[i] == square) {
-                list[i] = list[--count];
-                return;
-            }
-        }
+        const int index = indexOf[square];
+        if (index >= count || list[index] != square) return;
+        const int last = list[--count];
+        list[index] = last;
+        indexOf[last] = index;
     }
 
-    // A square is listed at most once, so the first match is the only one.
+    // The moved piece keeps its slot.
     void replace(int colour, int kind, int oldSquare, int newSquare) {
         int* list = squares[colour][kind];
-        const int count = counts[colour][kind];
-        for (int i = 0; i < count; ++i) {
-            if (list[i] == oldSquare) {
-                list[i] = newSquare;
-                return;
-            }
-        }
+        const int index = indexOf[oldSquare];
+        if (index >= counts[colour][kind] || list[index] != oldSquare) return;
+        list[index] = newSquare;
+        indexOf[newSquare] = index;
     }
 
     int squareAt(int colour, int kind, int index) const { return squares[colour][kind][index]; }

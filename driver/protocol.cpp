@@ -157,12 +157,7 @@ void CommandLoop::regenerate() {
 // en-passant capture can be right afterwards, and a stale square would let
 // the generator take a pawn that is not there.
 void CommandLoop::setSide(int colour) {
-    Board& b = *position;
-    b.side = colour;
-    b.xside = colour ^ 1;
-    b.ply = 0;
-    b.hply = 0;
-    b.ep = -1;
+    position->setSideToMove(colour);
     regenerate();
     game.engineSide = colour ^ 1;
 }
