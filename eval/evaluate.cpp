@@ -1,0 +1,248 @@
+// The static evaluation: a sum of terms per colour (material, piece-square
+// values, pawn structure, king position and shelter, rook placement, a few
+// bonuses, mobility), in one of two schemes chosen by white's piece material.
+
+#include <algorithm>
+
+#include "eval/tables.h"
+
+namespace kestrova {
+namespace {
+
+constexpr int C_FILE = 2;
+constexpr int F_FILE = 5;
+constexpr int H_FILE = 7;
+
+// Pieces are visited through the piece lists: for one colour and kind, the
+// squares the pieces stand on.
+struct ListedSquares {
+    const int* first;
+    int count;
+    const int* begin() const { return first; }
+    const int* end() const { return first + count; }
+};
+
+ListedSquares listed(const PieceList& lists, int colour, int kind) {
+    return {lists.squares[colour][kind], lists.counts[colour][kind]};
+}
+
+int pieceMaterial(const PieceList& lists, int colour) {
+    const int* count = lists.counts[colour];
+    return MATERIAL_VALUE[KNIGHT] * count[KNIGHT] + MATERIAL_VALUE[BISHOP] * count[BISHOP] +
+           MATERIAL_VALUE[ROOK] * count[ROOK] + MATERIAL_VALUE[QUEEN] * count[QUEEN];
+}
+
+int menOf(const PieceList& lists, int colour) {
+    const int* count = lists.counts[colour];
+    return count[PAWN] + count[KNIGHT] + count[BISHOP] + count[ROOK] + count[QUEEN];
+}
+
+// One colour's view of the board, in which white's and black's pawn and rook
+// rules are the same rule. A square's depth is the number of rows it lies in
+// front of the colour's own back rank (0 there, 7 on the far rank). The two
+// rear-pawn-row arrays are read through the same turn. A file without an own
+// pawn then reads depth 7, as if its pawn stood beyond every other, so it
+// never holds a pawn behind or level with another; a file without an
+// opponent pawn reads depth 0, so it never holds one in front.
+struct SideView {
+    const Board& board;
+    int colour;
+    int opponent;
+    int flip;     // 7 for white, 0 for black: depth = row ^ flip
+    int forward;  // square step toward the far side
+    const int* ownRear;
+    const int* opponentRear;
+
+    SideView(const Board& b, int c)
+        : board(b),
+          colour(c),
+          opponent(c ^ 1),
+          flip(c == WHITE ? 7 : 0),
+          forward(c == WHITE ? -8 : 8),
+          ownRear(c == WHITE ? b.whiteRearPawnRow : b.blackRearPawnRow),
+          opponentRear(c == WHITE ? b.blackRearPawnRow : b.whiteRearPawnRow) {}
+
+    int depth(int square) const { return rowOf(square) ^ flip; }
+    // File index i = file + 1; the border indices 0 and 9 read as empty files.
+    int ownRearDepth(int i) const { return ownRear[i] ^ flip; }
+    int opponentRearDepth(int i) const { return opponentRear[i] ^ flip; }
+    bool ownPawnOn(int i) const { return ownRearDepth(i) != 7; }
+    bool opponentPawnOn(int i) const { return opponentRearDepth(i) != 0; }
+
+    bool opponentPawnAt(int square) const { return board.piece[square] == PAWN && board.color[square] == opponent; }
+    int shelter(int i) const { return colour == WHITE ? kingShelterWhite(i, board) : kingShelterBlack(i, board); }
+};
+
+// Per file, the row of each colour's least advanced pawn.
+void fillRearPawnRows(Board& board) {
+    for (int i = 0; i < 10; ++i) {
+        board.whiteRearPawnRow[i] = 0;
+        board.blackRearPawnRow[i] = 7;
+    }
+    for (int sq : listed(board.pieceLists, WHITE, PAWN)) {
+        int& row = board.whiteRearPawnRow[fileOf(sq) + 1];
+        row = std::max(row, rowOf(sq));
+    }
+    for (int sq : listed(board.pieceLists, BLACK, PAWN)) {
+        int& row = board.blackRearPawnRow[fileOf(sq) + 1];
+        row = std::min(row, rowOf(sq));
+    }
+}
+
+// A pawn is backward when neither neighbouring file has an own pawn level
+// with or behind it to support its advance, and an opponent pawn already
+// guards the square in front of it. Only a pawn on its second to fifth rank
+// counts.
+bool isBackward(const SideView& view, int sq, int i, int depth) {
+    if (depth > 4 || view.ownRearDepth(i - 1) <= depth || view.ownRearDepth(i + 1) <= depth) return false;
+    const int guardRow = sq + 2 * view.forward;
+    return (fileOf(sq) != H_FILE && view.opponentPawnAt(guardRow + 1)) ||
+           (fileOf(sq) != 0 && view.opponentPawnAt(guardRow - 1));
+}
+
+// Material, square value and structure of every pawn of the colour.
+int pawnTerms(const SideView& view, const SquareTable& table) {
+    int score = 0;
+    for (int sq : listed(view.board.pieceLists, view.colour, PAWN)) {
+        const int i = fileOf(sq) + 1;
+        const int depth = view.depth(sq);
+        score += MATERIAL_VALUE[PAWN] + table[sq];
+        // Of two pawns on a file only the front one is charged.
+        if (view.ownRearDepth(i) < depth) score += DOUBLED_PAWN;
+        const bool openFile = !view.opponentPawnOn(i);
+        if (!view.ownPawnOn(i - 1) && !view.ownPawnOn(i + 1))
+            score += openFile ? ISOLATED_PAWN_OPEN : ISOLATED_PAWN;
+        else if (isBackward(view, sq, i, depth))
+            score += openFile ? BACKWARD_PAWN_OPEN : BACKWARD_PAWN;
+        // Passed: no opponent pawn in front of it on its own or a neighbouring
+        // file; one level with it on a neighbouring file cannot stop it.
+        if (view.opponentRearDepth(i - 1) <= depth && view.opponentRearDepth(i) <= depth &&
+            view.opponentRearDepth(i + 1) <= depth)
+            score += depth * PASSED_PAWN_STEP;
+    }
+    return score;
+}
+
+// Castling matters only while the opponent has the pieces to attack a king.
+// In the middle-game scheme white always has them, so for black the test
+// always passes; for white it needs black's piece material.
+int castlingTerm(const SideView& view, int opponentPieceMaterial) {
+    if (opponentPieceMaterial <= ENDGAME_THRESHOLD) return 0;
+    const bool castled = view.colour == WHITE ? view.board.whiteCastled : view.board.blackCastled;
+    if (castled) return CASTLED_BONUS;
+    const int bothRights =
+        view.colour == WHITE ? WHITE_KING_SIDE | WHITE_QUEEN_SIDE : BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
+    return (view.board.castle & bothRights) == bothRights ? UNCASTLED_PENALTY : 0;
+}
+
+// The king's square, and on its back rank the pawns in front of it: the two
+// files nearest the corner fully, the third at half weight (rounded down).
+int middleGameKingTerms(const SideView& view, const SquareTable& table) {
+    const int king = view.board.pieceLists.kingSquare(view.colour);
+    int score = table[king];
+    if (view.depth(king) != 0) return score;
+    if (fileOf(king) <= C_FILE) score += view.shelter(1) + view.shelter(2) + (view.shelter(3) >> 1);
+    if (fileOf(king) >= F_FILE) score += view.shelter(8) + view.shelter(7) + (view.shelter(6) >> 1);
+    return score;
+}
+
+// A lone rook on the back rank between its king and the corner (king on the
+// b- or c-file with the rook toward a, or on the f-, g- or h-file with the
+// rook toward h) cannot get out; a king in the centre never shuts it in.
+bool isTrappedRook(const SideView& view, int rook) {
+    const int king = view.board.pieceLists.kingSquare(view.colour);
+    if (view.depth(rook) != 0 || view.depth(king) != 0) return false;
+    const int kingFile = fileOf(king);
+    const int rookFile = fileOf(rook);
+    return (kingFile <= C_FILE && rookFile < kingFile) || (kingFile >= F_FILE && rookFile > kingFile);
+}
+
+// Two rooks on one rank or file see each other unless a pawn, minor piece or
+// king stands between them; a queen or rook on the line does not hide them.
+bool rooksConnected(const Board& board, int a, int b) {
+    const int lo = a < b ? a : b;
+    const int hi = a < b ? b : a;
+    const int step = rowOf(lo) == rowOf(hi) ? 1 : fileOf(lo) == fileOf(hi) ? 8 : 0;
+    if (step == 0) return false;
+    for (int sq = lo + step; sq < hi; sq += step) {
+        const int kind = board.piece[sq];
+        if (kind == PAWN || kind == KNIGHT || kind == BISHOP || kind == KING) return false;
+    }
+    return true;
+}
+
+int middleGameRookTerms(const SideView& view) {
+    const ListedSquares rooks = listed(view.board.pieceLists, view.colour, ROOK);
+    int score = 0;
+    for (int sq : rooks) {
+        const int i = fileOf(sq) + 1;
+        score += MATERIAL_VALUE[ROOK];
+        if (!view.ownPawnOn(i)) score += view.opponentPawnOn(i) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+        if (view.depth(sq) == 6) score += ROOK_ON_SEVENTH;
+    }
+    if (rooks.count == 1 && isTrappedRook(view, rooks.first[0])) score += TRAPPED_ROOK;
+    if (rooks.count >= 2 && rooksConnected(view.board, rooks.first[0], rooks.first[1])) score += ROOKS_CONNECTED;
+    return score;
+}
+
+int minorPieceAndQueenTerms(const PieceList& lists, int colour) {
+    int score = 0;
+    for (int sq : listed(lists, colour, BISHOP)) score += MATERIAL_VALUE[BISHOP] + BISHOP_PST[sq];
+    for (int sq : listed(lists, colour, KNIGHT)) score += MATERIAL_VALUE[KNIGHT] + KNIGHT_PST[sq];
+    score += MATERIAL_VALUE[QUEEN] * lists.counts[colour][QUEEN];
+    if (lists.counts[colour][BISHOP] == 2) score += BISHOP_PAIR;
+    return score;
+}
+
+}  // namespace
+
+int Board::evaluate() {
+    whitePieceMaterial = pieceMaterial(pieceLists, WHITE);
+    blackPieceMaterial = pieceMaterial(pieceLists, BLACK);
+    const int material[2] = {whitePieceMaterial, blackPieceMaterial};
+    // White's piece material alone picks the scheme, for both colours.
+    const bool endgame = whitePieceMaterial <= ENDGAME_THRESHOLD;
+    if (endgame && insufficientMaterial()) return 0;
+
+    int score[2] = {0, 0};
+
+    // Material lead: more piece material than the opponent.
+    if (material[WHITE] != material[BLACK]) score[material[WHITE] > material[BLACK] ? WHITE : BLACK] += MATERIAL_LEAD;
+
+    // Trade bonus: the side ahead in total material likes exchanges once the
+    // opponent has fewer men than when the engine started thinking, provided
+    // it keeps pieces enough to use the lead.
+    const int total[2] = {material[WHITE] + MATERIAL_VALUE[PAWN] * pieceLists.counts[WHITE][PAWN],
+                          material[BLACK] + MATERIAL_VALUE[PAWN] * pieceLists.counts[BLACK][PAWN]};
+    if (total[WHITE] != total[BLACK]) {
+        const int ahead = total[WHITE] > total[BLACK] ? WHITE : BLACK;
+        const int behind = ahead ^ 1;
+        const int baseline = behind == WHITE ? whiteMenBaseline : blackMenBaseline;
+        if (menOf(pieceLists, behind) < baseline && material[ahead] > PIECE_MATERIAL_FLOOR) score[ahead] += TRADE_BONUS;
+    }
+
+    fillRearPawnRows(*this);
+
+    for (int colour : {WHITE, BLACK}) {
+        const SideView view(*this, colour);
+        const bool white = colour == WHITE;
+        int& own = score[colour];
+        if (endgame) {
+            own += pawnTerms(view, white ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_BLACK_ENDGAME);
+            own += KING_PST_ENDGAME[pieceLists.kingSquare(colour)];
+            own += MATERIAL_VALUE[ROOK] * pieceLists.counts[colour][ROOK];
+            own += minorPieceAndQueenTerms(pieceLists, colour);
+        } else {
+            own += castlingTerm(view, material[colour ^ 1]);
+            own += pawnTerms(view, white ? PAWN_PST_WHITE : PAWN_PST_BLACK);
+            own += middleGameKingTerms(view, white ? KING_PST_WHITE : KING_PST_BLACK);
+            own += middleGameRookTerms(view);
+            own += minorPieceAndQueenTerms(pieceLists, colour);
+            own += mobility[colour];
+        }
+    }
+
+    return side == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+}
+
+}  // namespace kestrova
