@@ -207,14 +207,18 @@ classify_games() {
             side = ($2 % 2 == 1) ? "white" : "black"
             won = (side == "white") ? "1-0" : "0-1"
             lost = (side == "white") ? "0-1" : "1-0"
-            how = "normal"
-            if ($6 ~ /wins on time/) how = "time"
-            else if ($6 ~ /[Ff]orfeit due to invalid move|[Ii]llegal move/) how = "illegal"
-            else if ($6 ~ /[Ff]alse .*claim/) how = "protocol"
             if ($5 == won) outcome = "win"
             else if ($5 == lost) outcome = "loss"
             else if ($5 == "1/2-1/2") outcome = "draw"
             else outcome = "unfinished"
+            how = "normal"
+            if ($6 ~ /wins on time/) how = "time"
+            else if ($6 ~ /[Ff]orfeit due to invalid move|[Ii]llegal move/) how = "illegal"
+            else if ($6 ~ /[Ff]alse .*claim/) how = "protocol"
+            # xboard adjudicates a real mate as soon as the mating move is
+            # made, so a game that ends on Kestrova'"'"'s own "... mated" line
+            # is one it gave up by claiming a mate that was not on the board.
+            else if (outcome == "loss" && $6 ~ /^(White|Black) mated$/) how = "protocol"
             print $0, side, outcome, how
         }'
 }

@@ -8,6 +8,7 @@
 #   silent      never moves, so its flag falls
 #   sigint      dies of the SIGINT that xboard sends before passing it a move
 #   false-draw  claims a draw by repetition
+#   false-mate  claims to be checkmated
 
 readonly fault=${KESTROVA_FAKE_FAULT:?set KESTROVA_FAKE_FAULT}
 [[ $fault == sigint ]] || trap '' INT
@@ -32,6 +33,7 @@ play_turn() {
         # the game going until the next one.
         sigint) ((plies == 1)) && play e7e5 ;;
         false-draw) echo "1/2-1/2 {Draw by repetition}" ;;
+        false-mate) ((plies % 2 == 0)) && echo "0-1 {White mated}" || echo "1-0 {Black mated}" ;;
     esac
 }
 
