@@ -241,6 +241,15 @@ protocol_replies() {
         grep -aE '^[0-9]+ <first : Unknown command: [a-h][1-8][a-h][1-8][qrbn]?$'
 }
 
+# The least time, in seconds, that xboard's clock showed Kestrova when it was
+# about to move ("time" is sent in centiseconds before each of its moves): how
+# near it came to losing on time.
+lowest_clock() {
+    cat "$MATCH_DIR"/job*/xboard.log 2>/dev/null |
+        awk '$2 == ">first" && $4 == "time" && (low == "" || $5 < low) { low = $5 }
+             END { if (low == "") print "none"; else printf "%.2f s\n", low / 100 }'
+}
+
 count_lines() {
     local pattern=$1
     grep -c -E "$pattern" "$MATCH_DIR/games.tsv"
@@ -273,7 +282,7 @@ report() {
     echo "  wins $wins  draws $draws  losses $losses  unfinished $unfinished"
     echo "  Kestrova: time forfeits $k_time  illegal moves $k_illegal  crashes $k_crashes  protocol errors $((k_protocol + replies))"
     echo "  opponent: time forfeits $o_time  illegal moves $o_illegal  crashes $o_crashes"
-    echo "  SIGINTs sent to Kestrova by xboard: $sigints"
+    echo "  SIGINTs sent to Kestrova by xboard: $sigints; its lowest clock before a move: $(lowest_clock)"
     echo "  games, debug logs and engine records: $MATCH_DIR"
 
     local failed=0
