@@ -78,13 +78,17 @@ TEST(BookLines, NoLineBeginsAnotherAndNoTextHasMoreThanEightContinuations) {
         const std::vector<std::string> moves = movesOf(OPENING_LINES[row]);
         std::string text;
         for (std::size_t i = 0; i < moves.size(); ++i) {
-            if (i > 0) EXPECT_FALSE(wholeLines.contains(text)) << "\"" << text << "\" begins row " << row;
+            if (i > 0) {
+                EXPECT_FALSE(wholeLines.contains(text)) << "\"" << text << "\" begins row " << row;
+            }
             continuations[text].insert(moves[i]);
             text += (i > 0 ? " " : "") + moves[i];
         }
     }
     for (const auto& [text, next] : continuations)
-        if (!text.empty()) EXPECT_LE(next.size(), 8u) << "after \"" << text << "\"";
+        if (!text.empty()) {
+            EXPECT_LE(next.size(), 8u) << "after \"" << text << "\"";
+        }
     EXPECT_EQ(continuations["e2e4"].size(), 8u);
 }
 
