@@ -55,7 +55,7 @@ TEST_F(BookFixture, ContinuationsFollowTheGameText) {
     const BookCandidates afterE4 = book.candidates(*board, out);
     EXPECT_EQ(afterE4.size, 8);
     EXPECT_EQ(afterE4.total, 61);
-    for (int i = 0; i < afterE4.size; ++i) EXPECT_EQ(afterE4.moves[i].from / 8, 1) << "a black pawn or piece";
+    for (int i = 0; i < afterE4.size; ++i) EXPECT_EQ(board->color[afterE4.moves[i].from], BLACK);
 
     const std::optional<Move> reply = book.probe(*board, out);
     ASSERT_TRUE(reply);
