@@ -43,9 +43,10 @@ Tokens tokenize(std::string_view line) {
     return tokens;
 }
 
-// A whole token as a signed 32-bit decimal number.
+// A whole token as a signed 32-bit decimal number. from_chars reads a minus
+// but not a plus, so a plus is skipped by hand; only one sign may lead.
 bool parseInt(std::string_view text, int& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
     if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
