@@ -92,32 +92,38 @@ void fillRearPawnRows(Board& board) {
 // A pawn is backward when neither neighbouring file has an own pawn level
 // with or behind it to support its advance, and an opponent pawn already
 // guards the square in front of it. Only a pawn on its second to fifth rank
-// counts.
-bool isBackward(const SideView& view, int sq, int i, int depth) {
-    if (depth > 4 || view.ownRearDepth(i - 1) <= depth || view.ownRearDepth(i + 1) <= depth) return false;
+// counts. `ownRear` holds the depth of the own rearmost pawn per file.
+bool isBackward(const SideView& view, int sq, const int (&ownRear)[10], int i, int depth) {
+    if (depth > 4 || ownRear[i - 1] <= depth || ownRear[i + 1] <= depth) return false;
     const int guardRow = sq + 2 * view.forward;
     return (fileOf(sq) != H_FILE && view.opponentPawnAt(guardRow + 1)) ||
            (fileOf(sq) != 0 && view.opponentPawnAt(guardRow - 1));
 }
 
-// Material, square value and structure of every pawn of the colour.
+// Material, square value and structure of every pawn of the colour. The
+// rear-pawn depths of the files are read once into local arrays: this loop
+// runs for every pawn at every quiescence node.
 int pawnTerms(const SideView& view, const SquareTable& table) {
+    int own[10], opponent[10];
+    for (int i = 0; i < 10; ++i) {
+        own[i] = view.ownRearDepth(i);
+        opponent[i] = view.opponentRearDepth(i);
+    }
     int score = 0;
     for (int sq : listed(view.board.pieceLists, view.colour, PAWN)) {
         const int i = fileOf(sq) + 1;
         const int depth = view.depth(sq);
         score += MATERIAL_VALUE[PAWN] + table[sq];
         // Of two pawns on a file only the front one is charged.
-        if (view.ownRearDepth(i) < depth) score += DOUBLED_PAWN;
-        const bool openFile = !view.opponentPawnOn(i);
-        if (!view.ownPawnOn(i - 1) && !view.ownPawnOn(i + 1))
+        if (own[i] < depth) score += DOUBLED_PAWN;
+        const bool openFile = opponent[i] == 0;
+        if (own[i - 1] == 7 && own[i + 1] == 7)
             score += openFile ? ISOLATED_PAWN_OPEN : ISOLATED_PAWN;
-        else if (isBackward(view, sq, i, depth))
+        else if (isBackward(view, sq, own, i, depth))
             score += openFile ? BACKWARD_PAWN_OPEN : BACKWARD_PAWN;
         // Passed: no opponent pawn in front of it on its own or a neighbouring
         // file; one level with it on a neighbouring file cannot stop it.
-        if (view.opponentRearDepth(i - 1) <= depth && view.opponentRearDepth(i) <= depth &&
-            view.opponentRearDepth(i + 1) <= depth)
+        if (opponent[i - 1] <= depth && opponent[i] <= depth && opponent[i + 1] <= depth)
             score += depth * PASSED_PAWN_STEP;
     }
     return score;

@@ -18,7 +18,7 @@ using namespace kestrova;
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 6;
+constexpr int DEFAULT_DEPTH = 5;
 
 constexpr std::string_view POSITIONS[] = {
     // Openings
