@@ -3,47 +3,56 @@
 // playing its side through the command loop.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/notation.h"
 #include "driver/protocol.h"
+#include "tests/transcript.h"
 
 namespace kestrova {
 namespace {
 
-// Everything the loop writes after its banner for a script of lines.
-std::string session(const std::vector<std::string>& lines) {
-    std::string script;
-    for (const std::string& line : lines) script += line + "\n";
-    std::istringstream in(script);
-    std::ostringstream out;
-    CommandLoop(in, out).run();
-    const std::string all = out.str();
-    const std::size_t bannerEnd = all.find("\n\n", 1);
-    return all.substr(bannerEnd + 2);
-}
+// A thinking line: depth, score, centiseconds and nodes, then the moves of
+// the principal variation.
+struct ThinkingLine {
+    int depth = 0;
+    int score = 0;
+};
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
+std::optional<ThinkingLine> thinkingLine(const std::string& line) {
+    std::istringstream words(line);
+    long long depth = 0, score = 0, centiseconds = 0, nodes = 0;
+    if (!(words >> depth >> score >> centiseconds >> nodes) || depth < 1 || centiseconds < 0 || nodes < 1)
+        return std::nullopt;
+    for (std::string move; words >> move;) {
+        int from = 0, to = 0;
+        if (move.size() < 4 || move.size() > 5 || !parseSquares(move, from, to)) return std::nullopt;
+    }
+    return ThinkingLine{static_cast<int>(depth), static_cast<int>(score)};
 }
-
-// depth score centiseconds nodes, then the principal variation.
-const std::regex THINKING_LINE(R"((\d+) (-?\d+) (\d+) (\d+)( [a-h][1-8][a-h][1-8][nbrq]?)*)");
 
 int thinkingLines(const std::string& text) {
     int count = 0;
-    for (const std::string& line : linesOf(text)) count += std::regex_match(line, THINKING_LINE);
+    for (const std::string& line : linesOf(text)) count += thinkingLine(line).has_value();
     return count;
 }
 
 // Drops the time field, which is the one thing two runs may differ in.
 std::string withoutTimes(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"(^(\d+ -?\d+) \d+ )", std::regex::multiline), "$1 _ ");
+    std::string result;
+    for (const std::string& line : linesOf(text)) {
+        std::istringstream words(line);
+        std::string depth, score, time, rest;
+        if (thinkingLine(line) && words >> depth >> score >> time && std::getline(words, rest))
+            result += depth + " " + score + " _" + rest + "\n";
+        else
+            result += line + "\n";
+    }
+    return result;
 }
 
 TEST(Budget, SharesTheClockAmongTheMovesLeft) {
@@ -94,9 +103,9 @@ TEST(ThinkToDepth, PrintsOneExactThinkingLinePerIteration) {
     const std::vector<std::string> lines = linesOf(out);
     ASSERT_EQ(lines.size(), 4u) << out;
     for (int depth = 1; depth <= 3; ++depth) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[depth - 1], match, THINKING_LINE)) << lines[depth - 1];
-        EXPECT_EQ(std::stoi(match[1]), depth);
+        const std::optional<ThinkingLine> line = thinkingLine(lines[depth - 1]);
+        ASSERT_TRUE(line) << lines[depth - 1];
+        EXPECT_EQ(line->depth, depth);
     }
     EXPECT_TRUE(lines[3].starts_with("move "));
 }
@@ -119,7 +128,9 @@ TEST(Turn, TheEngineAnswersFromTheBookAtOnce) {
     const std::string out = session({"new", "e2e4"});
     const std::vector<std::string> lines = linesOf(out);
     ASSERT_EQ(lines.size(), 1u) << "a book move prints no thinking line: " << out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("move (e7e5|c7c5|e7e6|c7c6|d7d6|g7g6|g8f6|d7d5)"))) << out;
+    const std::set<std::string> replies = {"move e7e5", "move c7c5", "move e7e6", "move c7c6",
+                                           "move d7d6", "move g7g6", "move g8f6", "move d7d5"};
+    EXPECT_TRUE(replies.contains(lines[0])) << out;
 }
 
 TEST(Turn, GoMakesTheEnginePlayTheSideToMove) {

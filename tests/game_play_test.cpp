@@ -14,12 +14,11 @@
 
 #include "driver/notation.h"
 #include "driver/protocol.h"
+#include "tests/transcript.h"
 
 namespace kestrova {
 namespace {
 
-constexpr std::string_view FEATURES =
-    "feature myname=\"Kestrova 0.6\" setboard=1 variants=\"normal\" done=1\n";
 constexpr const char* WHITE_MATED = "0-1 {White mated}\n";
 constexpr const char* BLACK_MATED = "1-0 {Black mated}\n";
 constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}\n";

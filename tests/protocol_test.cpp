@@ -10,53 +10,10 @@
 #include <vector>
 
 #include "driver/protocol.h"
+#include "tests/transcript.h"
 
 namespace kestrova {
 namespace {
-
-constexpr std::string_view FEATURES =
-    "feature myname=\"Kestrova 0.6\" setboard=1 variants=\"normal\" done=1\n";
-constexpr int BANNER_LINES = 6;
-
-std::string asInput(const std::vector<std::string>& lines) {
-    std::string input;
-    for (const std::string& line : lines) input += line + '\n';
-    return input;
-}
-
-// Input given as it arrives, for what a list of lines cannot say.
-struct RawInput {
-    std::string text;
-};
-
-// A command loop that reads the given input to its end, as the engine reads
-// its standard input, and stays around to be inspected afterwards.
-struct Session {
-    explicit Session(const RawInput& input) : in(input.text) {}
-    explicit Session(const std::vector<std::string>& lines) : in(asInput(lines)) {}
-
-    // Runs the loop; returns everything it wrote after the banner.
-    std::string run() {
-        loop.run();
-        const std::string all = out.str();
-        std::size_t bannerEnd = 0;
-        for (int i = 0; i < BANNER_LINES; ++i) bannerEnd = all.find('\n', bannerEnd) + 1;
-        return all.substr(bannerEnd);
-    }
-
-    std::istringstream in;
-    std::ostringstream out;
-    CommandLoop loop{in, out};
-};
-
-std::string session(const std::vector<std::string>& lines) { return Session(lines).run(); }
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
 
 // A script of lines and the exact output it must produce.
 struct Transcript {
