@@ -132,6 +132,10 @@ bool Board::setBoard(std::string_view text) {
             } else {
                 ++file;
             }
+            if (p + 1 >= text.size()) {  // the text ends with the placement
+                p = text.size();
+                break;
+            }
             const unsigned char next = at(p + 1);
             if (next == '/' || next == ' ') {
                 p += 2;

@@ -201,6 +201,7 @@ const SetupCase SETUP_CASES[] = {
      true},
 
     // Text that ends early keeps the fields read so far.
+    {"EndsAfterPlacement", "r3k2r/8/8/8/8/8/8/R3K2R", true, "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 0, -1, true, true},
     {"EndsAfterSide", "r3k2r/8/8/8/8/8/8/R3K2R b", true, "r3k2r/8/8/8/8/8/8/R3K2R", BLACK, 0, -1, true, true},
     {"EndsAfterCastling", "r3k2r/8/8/8/8/8/8/R3K2R b Kk", true, "r3k2r/8/8/8/8/8/8/R3K2R", BLACK, 5, -1, false,
      false},
