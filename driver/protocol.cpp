@@ -89,6 +89,9 @@ void CommandLoop::run() {
             if (in.bad()) std::cerr << "kestrova: reading the input failed\n";
             return;  // end of input ends the program as "quit" does
         }
+        // A controller that ends its lines with CR LF sends a line end, not
+        // part of the command.
+        if (line.ends_with('\r')) line.pop_back();
         if (!handleLine(line)) return;
         out.flush();
     }

@@ -236,6 +236,14 @@ TEST(Lifecycle, QuitAndEndOfInputEndTheProgram) {
     EXPECT_EQ(unterminated.loop.board().hply, 2);
 }
 
+// Lines ended by CR LF read as the same commands.
+TEST(Lifecycle, CarriageReturnLineEnds) {
+    Session s(RawInput{"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n"});
+    EXPECT_EQ(s.run(), FEATURES);
+    EXPECT_TRUE(s.loop.settings().post);
+    EXPECT_EQ(s.loop.board().hply, 1);
+}
+
 struct LongLineCase {
     std::string line;
     std::string output;
