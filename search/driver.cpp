@@ -1,5 +1,6 @@
 // Iterative deepening against the clock or to a fixed depth, the time budget
 // with its per-depth prediction, and the thinking lines.
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -78,17 +79,25 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     iterationDepth = 1;
     std::int64_t t0 = nowMs();
     int score = searchIteration();
-    recordIterationTime(static_cast<int>(nowMs() - t0), 1);
+    std::int64_t lastIterationMs = nowMs() - t0;
+    recordIterationTime(static_cast<int>(lastIterationMs), 1);
     if (post == 1) printThinkingLine(score, start);
     iterationDepth = 2;
 
     // Begin a deeper iteration only when its predicted duration fits the time
-    // left: a search once begun always runs to its end.
+    // left: a search once begun always runs to its end. The prediction is the
+    // timing table's, but never less than this search's own last iteration
+    // grown by the usual factor: a position whose tree is bushier than those
+    // the table was measured on (checks in a rook ending, say) would otherwise
+    // start an iteration that overruns the clock.
     for (;;) {
-        if (deadline - nowMs() <= depthEstimate[iterationDepth]) break;
+        const std::int64_t predicted =
+            std::max<std::int64_t>(depthEstimate[iterationDepth], lastIterationMs * DEPTH_GROWTH);
+        if (deadline - nowMs() <= predicted) break;
         t0 = nowMs();
         score = searchIteration();
-        recordIterationTime(static_cast<int>(nowMs() - t0), iterationDepth);
+        lastIterationMs = nowMs() - t0;
+        recordIterationTime(static_cast<int>(lastIterationMs), iterationDepth);
         if (post == 1) printThinkingLine(score, start);
         ++iterationDepth;
         if (score > MATE_FOUND || score < -MATE_FOUND || iterationDepth > MAX_TIMED_DEPTH) break;
