@@ -18,6 +18,12 @@ constexpr int MOVES_LEFT_GUESS = 30;
 constexpr int DEPTH_GROWTH = 6;
 // A root score beyond this is a mate: deeper iterations cannot improve it.
 constexpr int MATE_FOUND = 9000;
+// An iteration begins only when its prediction is at most this fraction of
+// the clock still left. An iteration cannot be stopped once begun, and one can
+// take twenty times its prediction (a rook ending full of checks): near the
+// end of a period, where the budget is a third or half of the clock, that
+// would lose on time.
+constexpr int CLOCK_SHARE = 8;
 
 }  // namespace
 
@@ -73,6 +79,7 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     if (probeBook()) return;
     const std::int64_t start = nowMs();
     const std::int64_t deadline = start + moveBudget(movesDone, incrementMs, movesPerControl, timeMs);
+    const std::int64_t flagFall = start + timeMs;
     startSearch(searched);
 
     // The first iteration always runs, so there is always a move.
@@ -85,15 +92,16 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     iterationDepth = 2;
 
     // Begin a deeper iteration only when its predicted duration fits the time
-    // left: a search once begun always runs to its end. The prediction is the
-    // timing table's, but never less than this search's own last iteration
-    // grown by the usual factor: a position whose tree is bushier than those
-    // the table was measured on (checks in a rook ending, say) would otherwise
+    // left, and a safe share of the clock: a search once begun always runs to
+    // its end. The prediction is the timing table's, but never less than this
+    // search's own last iteration grown by the usual factor: a position whose
+    // tree is bushier than those the table was measured on would otherwise
     // start an iteration that overruns the clock.
     for (;;) {
         const std::int64_t predicted =
             std::max<std::int64_t>(depthEstimate[iterationDepth], lastIterationMs * DEPTH_GROWTH);
-        if (deadline - nowMs() <= predicted) break;
+        const std::int64_t now = nowMs();
+        if (deadline - now <= predicted || (flagFall - now) / CLOCK_SHARE <= predicted) break;
         t0 = nowMs();
         score = searchIteration();
         lastIterationMs = nowMs() - t0;
