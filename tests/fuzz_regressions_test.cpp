@@ -1,6 +1,9 @@
-// Inputs the fuzz targets found faults with, replayed through the same code
-// the targets run (fuzz/replay.h), and the rewriting that keeps the
-// command-loop target's searches short.
+// Fuzz findings are kept here as tests that replay the input through the
+// same code the targets run (fuzz/replay.h): replayCommands for the command
+// loop, replayPosition for position setup, each expected to report nothing.
+// Long runs of both targets have found none yet. The rewriting that keeps the
+// command-loop target's searches short is tested here too: if it let a long
+// search through, the target would report hangs that are not faults.
 #include <gtest/gtest.h>
 
 #include <string>
