@@ -24,6 +24,10 @@ constexpr int MATE_FOUND = 9000;
 // end of a period, where the budget is a third or half of the clock, that
 // would lose on time.
 constexpr int CLOCK_SHARE = 8;
+// Should an iteration run on regardless, it is given up once the move has
+// taken this fraction of the clock, and the last finished iteration's move is
+// played: an overrun of the budget costs a share of the clock, never the game.
+constexpr int EMERGENCY_SHARE = 4;
 
 }  // namespace
 
@@ -62,6 +66,8 @@ void Search::startSearch(Board& searched) {
     board = &searched;
     board->ply = 0;
     nodes = 0;
+    stopAt = NEVER;
+    stopped = false;
     for (auto& row : pv)
         for (Move& move : row) move = Move{};
     for (auto& row : historyScores)
@@ -90,13 +96,14 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     recordIterationTime(static_cast<int>(lastIterationMs), 1);
     if (post == 1) printThinkingLine(score, start);
     iterationDepth = 2;
+    stopAt = start + timeMs / EMERGENCY_SHARE;
 
     // Begin a deeper iteration only when its predicted duration fits the time
-    // left, and a safe share of the clock: a search once begun always runs to
-    // its end. The prediction is the timing table's, but never less than this
-    // search's own last iteration grown by the usual factor: a position whose
-    // tree is bushier than those the table was measured on would otherwise
-    // start an iteration that overruns the clock.
+    // left, and a safe share of the clock. The prediction is the timing
+    // table's, but never less than this search's own last iteration grown by
+    // the usual factor: a position whose tree is bushier than those the table
+    // was measured on would otherwise start an iteration that overruns the
+    // clock. One that overruns all the same is given up at stopAt.
     for (;;) {
         const std::int64_t predicted =
             std::max<std::int64_t>(depthEstimate[iterationDepth], lastIterationMs * DEPTH_GROWTH);
@@ -104,6 +111,7 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
         if (deadline - now <= predicted || (flagFall - now) / CLOCK_SHARE <= predicted) break;
         t0 = nowMs();
         score = searchIteration();
+        if (stopped) break;  // the moves it finished at the root stand
         lastIterationMs = nowMs() - t0;
         recordIterationTime(static_cast<int>(lastIterationMs), iterationDepth);
         if (post == 1) printThinkingLine(score, start);

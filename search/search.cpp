@@ -17,6 +17,7 @@ int Search::search(int alpha, int beta, int depth) {
 
     // Step 4-7. Count the node; draws by repetition below the root; limits.
     ++nodes;
+    if (outOfTime()) return 0;
     pvLength[b.ply] = b.ply;
     if (b.ply > 0) {
         if (b.fifty > 3 && b.repetitions(1) > 0) return 0;
@@ -36,6 +37,7 @@ int Search::search(int alpha, int beta, int depth) {
         hadLegalMove = true;
         const int value = -search(-beta, -alpha, depth - 1);
         b.unmakeMove();
+        if (stopped) return 0;
         if (value > alpha) {
             const Move& move = b.moveStack[i];
             historyScores[move.from][move.to] += depth;
@@ -53,6 +55,7 @@ int Search::search(int alpha, int beta, int depth) {
 int Search::quiesce(int alpha, int beta) {
     Board& b = *board;
     ++nodes;
+    if (outOfTime()) return 0;
     pvLength[b.ply] = b.ply;
     if (b.ply >= LEAF_PLY || b.hply >= HISTORY_LEAF) return b.evaluate();
 
@@ -69,6 +72,7 @@ int Search::quiesce(int alpha, int beta) {
         if (!b.makeMove(b.moveStack[i])) continue;
         const int value = -quiesce(-beta, -alpha);
         b.unmakeMove();
+        if (stopped) return 0;
         if (value > alpha) {
             if (value >= beta) return beta;
             updatePv(b.moveStack[i]);
@@ -76,6 +80,16 @@ int Search::quiesce(int alpha, int beta) {
         }
     }
     return alpha;
+}
+
+// The emergency stop: the clock is read once every 1024 nodes, and once the
+// limit has passed every node returns at once, each taking its move back on
+// the way up, so the board is restored and nothing of the unfinished
+// iteration is kept but moves it had fully searched at the root.
+bool Search::outOfTime() {
+    constexpr std::int64_t CLOCK_INTERVAL = 1024;
+    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 && nowMs() >= stopAt) stopped = true;
+    return stopped;
 }
 
 // The move heads this ply's line, followed by the line found one ply deeper.

@@ -63,6 +63,13 @@ public:
     int iterationDepth = 0;
     bool followPv = false;
 
+    // An iteration cannot be told in advance how long it will take; one can
+    // take a hundred times its prediction, and the clock would fall. Past
+    // stopAt the search gives up the iteration it is in.
+    static constexpr std::int64_t NEVER = INT64_MAX;
+    std::int64_t stopAt = NEVER;
+    bool stopped = false;
+
 private:
     bool probeBook();
     void startSearch(Board& searched);
@@ -70,6 +77,7 @@ private:
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
     void updatePv(const Move& move);
+    bool outOfTime();
 
     std::ostream& out;
     OpeningBook& book;

@@ -2,6 +2,7 @@
 // the check extension, ordering and the principal variation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -184,6 +185,24 @@ TEST(Search, SortPvMarksThePreviousLineAndDropsOutWhenItIsGone) {
     engine.search->pv[0][0] = Move{E2, E5, 0, 0, 0};
     engine.search->sortPv();
     EXPECT_FALSE(engine.search->followPv);
+}
+
+TEST(Search, AStoppedIterationRestoresTheBoardAndKeepsTheFinishedMoves) {
+    Engine engine("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    engine.searchRoot(3);
+    const Move before = *engine.search->bestMove();
+    int placement[64];
+    std::copy(std::begin(engine.board->piece), std::end(engine.board->piece), placement);
+
+    engine.search->stopAt = 0;  // long past: the clock is read at the 1024th node
+    engine.searchRoot(6);
+    EXPECT_TRUE(engine.search->stopped);
+    EXPECT_LT(engine.search->nodes, 2048);
+    EXPECT_EQ(engine.board->ply, 0);
+    EXPECT_EQ(engine.board->hply, 0);
+    EXPECT_TRUE(std::equal(std::begin(placement), std::end(placement), engine.board->piece));
+    EXPECT_TRUE(engine.board->isConsistent());
+    EXPECT_TRUE(engine.search->bestMove()->sameSquares(before));
 }
 
 TEST(Quiescence, StandsPatOrSettlesTheCaptures) {
