@@ -125,6 +125,7 @@ private:
     void addCastle(int from, int to);
     void addPromotions(int from, int to, int bits);
     void addQueenPromotion(int from, int to, int bits);
+    void addPawnCaptures(int pawn, bool everyPromotion);
     void addEnPassantCaptures();
     bool slideReaches(int from, int target) const;
     bool exposesKing(int king, int vacated) const;

@@ -90,6 +90,21 @@ void Board::addEnPassantCaptures() {
     }
 }
 
+// A pawn's captures, toward the a-file first. A capture onto the last rank
+// promotes to each piece in turn, or for the quiescence search to a queen only.
+void Board::addPawnCaptures(int p, bool everyPromotion) {
+    const int forward = side == WHITE ? -8 : 8;
+    const bool promotes = side == WHITE ? p + forward <= H8 : p + forward >= A1;
+    const int targets[2] = {p + forward - 1, p + forward + 1};
+    const bool onBoard[2] = {fileOf(p) != 0, fileOf(p) != 7};
+    for (int k = 0; k < 2; ++k) {
+        if (!onBoard[k] || color[targets[k]] != xside) continue;
+        if (!promotes) addPawnMove(p, targets[k], PAWN_CAPTURE);
+        else if (everyPromotion) addPromotions(p, targets[k], PROMOTION_CAPTURE);
+        else addQueenPromotion(p, targets[k], PROMOTION_CAPTURE);
+    }
+}
+
 void Board::generateMoves() {
     const int s = side;
     firstMove[ply + 1] = firstMove[ply];
@@ -99,22 +114,11 @@ void Board::generateMoves() {
 
     // Pawns: capture toward the a-file, toward the h-file, advance, double step.
     const int forward = s == WHITE ? -8 : 8;
-    const int enemy = s ^ 1;
     for (int i = 0; i < lists.countOf(s, PAWN); ++i) {
         const int p = lists.squareAt(s, PAWN, i);
-        const int file = fileOf(p);
-        const int towardA = p + forward - 1;
-        const int towardH = p + forward + 1;
+        addPawnCaptures(p, true);
         const int ahead = p + forward;
         const bool promotes = s == WHITE ? ahead <= H8 : ahead >= A1;
-        if (file != 0 && color[towardA] == enemy) {
-            if (promotes) addPromotions(p, towardA, PROMOTION_CAPTURE);
-            else addPawnMove(p, towardA, PAWN_CAPTURE);
-        }
-        if (file != 7 && color[towardH] == enemy) {
-            if (promotes) addPromotions(p, towardH, PROMOTION_CAPTURE);
-            else addPawnMove(p, towardH, PAWN_CAPTURE);
-        }
         if (color[ahead] == EMPTY) {
             if (promotes) {
                 addPromotions(p, ahead, PROMOTION_STEP);
@@ -195,19 +199,9 @@ void Board::generateCaptures() {
     const int forward = s == WHITE ? -8 : 8;
     for (int i = 0; i < lists.countOf(s, PAWN); ++i) {
         const int p = lists.squareAt(s, PAWN, i);
-        const int file = fileOf(p);
-        const int towardA = p + forward - 1;
-        const int towardH = p + forward + 1;
+        addPawnCaptures(p, false);
         const int ahead = p + forward;
         const bool promotes = s == WHITE ? ahead <= H8 : ahead >= A1;
-        if (file != 0 && color[towardA] == x) {
-            if (promotes) addQueenPromotion(p, towardA, PROMOTION_CAPTURE);
-            else addPawnMove(p, towardA, PAWN_CAPTURE);
-        }
-        if (file != 7 && color[towardH] == x) {
-            if (promotes) addQueenPromotion(p, towardH, PROMOTION_CAPTURE);
-            else addPawnMove(p, towardH, PAWN_CAPTURE);
-        }
         if (promotes && color[ahead] == EMPTY) addQueenPromotion(p, ahead, PROMOTION_STEP);
     }
 
