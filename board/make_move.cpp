@@ -62,7 +62,7 @@ bool Board::makeMove(const Move& m) {
             if (color[path.emptySquares[i]] != EMPTY) return false;
         if (isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1])) return false;
         (s == WHITE ? whiteCastled : blackCastled) = true;
-        pieceLists.replace(s, ROOK, path.rookFrom, path.rookTo);
+        pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
         color[path.rookTo] = color[path.rookFrom];
         piece[path.rookTo] = piece[path.rookFrom];
         color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
@@ -91,7 +91,7 @@ bool Board::makeMove(const Move& m) {
         pieceLists.add(s, m.promote, m.to);
         piece[m.to] = m.promote;
     } else {
-        pieceLists.replace(s, piece[m.from], m.from, m.to);
+        pieceLists.relocate(s, piece[m.from], m.from, m.to);
         piece[m.to] = piece[m.from];
     }
     color[m.from] = piece[m.from] = EMPTY;
@@ -136,7 +136,7 @@ void Board::unmakeMove() {
         pieceLists.remove(s, m.promote, m.to);
         piece[m.from] = PAWN;
     } else {
-        pieceLists.replace(s, piece[m.to], m.to, m.from);
+        pieceLists.relocate(s, piece[m.to], m.to, m.from);
         piece[m.from] = piece[m.to];
     }
 
@@ -151,7 +151,7 @@ void Board::unmakeMove() {
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
         (s == WHITE ? whiteCastled : blackCastled) = false;
-        pieceLists.replace(s, ROOK, path.rookTo, path.rookFrom);
+        pieceLists.relocate(s, ROOK, path.rookTo, path.rookFrom);
         color[path.rookFrom] = s;
         piece[path.rookFrom] = ROOK;
         color[path.rookTo] = piece[path.rookTo] = EMPTY;

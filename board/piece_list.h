@@ -53,6 +53,13 @@ struct PieceList {
         indexOf[newSquare] = index;
     }
 
+    // replace for a square known to be listed, as make and unmake know theirs.
+    void relocate(int colour, int kind, int oldSquare, int newSquare) {
+        const int index = indexOf[oldSquare];
+        squares[colour][kind][index] = newSquare;
+        indexOf[newSquare] = index;
+    }
+
     int squareAt(int colour, int kind, int index) const { return squares[colour][kind][index]; }
     int countOf(int colour, int kind) const { return counts[colour][kind]; }
     int kingSquare(int colour) const { return squares[colour][KING][0]; }
