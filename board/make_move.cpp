@@ -49,11 +49,12 @@ bool Board::makeMove(const Move& m) {
     const int s = side;
     const int x = xside;
     const int movingPiece = piece[m.from];
+    const int captured = piece[m.to];
 
     // A king is never captured in a game; only a side switched by hand while
     // the other king stands in check could try, and losing a king would leave
     // the piece lists without one.
-    if (piece[m.to] == KING) return false;
+    if (captured == KING) return false;
 
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
@@ -70,7 +71,7 @@ bool Board::makeMove(const Move& m) {
 
     HistoryEntry& entry = history[hply];
     entry.move = m;
-    entry.capture = piece[m.to];
+    entry.capture = captured;
     entry.castle = castle;
     entry.ep = ep;
     entry.fifty = fifty;
@@ -84,15 +85,15 @@ bool Board::makeMove(const Move& m) {
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
     fifty = (m.bits & (CAPTURE | PAWN_MOVE)) ? 0 : fifty + 1;
 
-    if (entry.capture != EMPTY) pieceLists.remove(x, entry.capture, m.to);
+    if (captured != EMPTY) pieceLists.remove(x, captured, m.to);
     color[m.to] = s;
     if (m.bits & PROMOTION) {
         pieceLists.remove(s, PAWN, m.from);
         pieceLists.add(s, m.promote, m.to);
         piece[m.to] = m.promote;
     } else {
-        pieceLists.relocate(s, piece[m.from], m.from, m.to);
-        piece[m.to] = piece[m.from];
+        pieceLists.relocate(s, movingPiece, m.from, m.to);
+        piece[m.to] = movingPiece;
     }
     color[m.from] = piece[m.from] = EMPTY;
 
@@ -136,8 +137,9 @@ void Board::unmakeMove() {
         pieceLists.remove(s, m.promote, m.to);
         piece[m.from] = PAWN;
     } else {
-        pieceLists.relocate(s, piece[m.to], m.to, m.from);
-        piece[m.from] = piece[m.to];
+        const int moved = piece[m.to];
+        pieceLists.relocate(s, moved, m.to, m.from);
+        piece[m.from] = moved;
     }
 
     if (entry.capture == EMPTY) {
