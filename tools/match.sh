@@ -2,7 +2,7 @@
 # Plays Kestrova against another xboard engine inside xboard itself, on a
 # virtual X display, and reports how the games ended.
 #
-#   tools/match.sh [-n GAMES] [-m MOVES] [-t TIME] [-j JOBS] [-o DIR] [-T SECONDS] ENGINE OPPONENT
+#   tools/match.sh [-n GAMES] [-m MOVES] [-t TIME] [-j JOBS] [-o DIR] [-T SECS] [-r] ENGINE OPPONENT
 #
 #   ENGINE    path of the kestrova binary (played as xboard's first engine)
 #   OPPONENT  fairymax, phalanx, gnuchess, hoichess, sjeng, or the command line
@@ -16,6 +16,8 @@
 #             fresh directory under /tmp); an earlier match there is replaced
 #   -T SECS   wall-clock limit of each xboard instance (default: from the games
 #             and the time control)
+#   -r        play nothing: report again on the match already in DIR (given
+#             with -o and the options it was started with), say one cut short
 #
 # Exit status: 0 when every game ended with a proper result and Kestrova lost
 # none on time, by an illegal move, by a crash or by a protocol error; 1 when
@@ -32,7 +34,7 @@ readonly SKIPPED=77
 export PATH="$PATH:/usr/games"
 
 usage() {
-    sed -n '5,17p' "$SCRIPT_PATH" | sed 's/^# \{0,1\}//' >&2
+    sed -n '5,20p' "$SCRIPT_PATH" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -214,11 +216,13 @@ classify_games() {
             how = "normal"
             if ($6 ~ /wins on time/) how = "time"
             else if ($6 ~ /[Ff]orfeit due to invalid move|[Ii]llegal move/) how = "illegal"
-            else if ($6 ~ /[Ff]alse .*claim/) how = "protocol"
+            # A false claim loses, or draws when the other side has a bare
+            # king; who claimed is read from the debug log (false_claims).
+            else if ($6 ~ /[Ff]alse .*claim|but bare king/) how = "false-claim"
             # xboard adjudicates a real mate as soon as the mating move is
             # made, so a game that ends on Kestrova'"'"'s own "... mated" line
             # is one it gave up by claiming a mate that was not on the board.
-            else if (outcome == "loss" && $6 ~ /^(White|Black) mated$/) how = "protocol"
+            else if (outcome == "loss" && $6 ~ /^(White|Black) mated$/) how = "false-mate"
             print $0, side, outcome, how
         }'
 }
@@ -250,6 +254,18 @@ lowest_clock() {
              END { if (low == "") print "none"; else printf "%.2f s\n", low / 100 }'
 }
 
+# The claims that xboard found false and the engine that made each: the last
+# result line or illegal-move reply before xboard's verdict.
+false_claims() {
+    local log
+    for log in "$MATCH_DIR"/job*/xboard.log; do
+        [[ -f $log ]] || continue
+        awk '/^[0-9]+ <(first |second): ((1-0|0-1|1\/2-1\/2) |Illegal move)/ {
+                 claimer = ($2 == "<first") ? "kestrova" : "opponent"; claim = $0 }
+             /^GE\([0-9]+, False / { print claimer ": " claim }' "$log"
+    done
+}
+
 count_lines() {
     local pattern=$1
     grep -c -E "$pattern" "$MATCH_DIR/games.tsv"
@@ -257,10 +273,10 @@ count_lines() {
 
 report() {
     local played wins draws losses unfinished k_time k_illegal k_protocol
-    local o_time o_illegal k_crashes o_crashes replies sigints expected
+    local o_time o_illegal o_claims k_crashes o_crashes protocol_lines sigints expected
     pgn_games | classify_games >"$MATCH_DIR/games.tsv"
     engine_crashes >"$MATCH_DIR/crashes.txt"
-    protocol_replies >"$MATCH_DIR/protocol.txt"
+    { protocol_replies; false_claims | grep '^kestrova: '; } >"$MATCH_DIR/protocol.txt"
 
     played=$(wc -l <"$MATCH_DIR/games.tsv")
     wins=$(count_lines $'\twin\t')
@@ -269,25 +285,26 @@ report() {
     unfinished=$(count_lines $'\tunfinished\t')
     k_time=$(count_lines $'\tloss\ttime$')
     k_illegal=$(count_lines $'\tloss\tillegal$')
-    k_protocol=$(count_lines $'\tloss\tprotocol$')
+    k_protocol=$(count_lines $'\tloss\tfalse-mate$')
     o_time=$(count_lines $'\twin\ttime$')
     o_illegal=$(count_lines $'\twin\tillegal$')
     k_crashes=$(grep -c '^kestrova ' "$MATCH_DIR/crashes.txt")
     o_crashes=$(grep -c '^opponent ' "$MATCH_DIR/crashes.txt")
-    replies=$(wc -l <"$MATCH_DIR/protocol.txt")
+    protocol_lines=$(wc -l <"$MATCH_DIR/protocol.txt")
+    o_claims=$(false_claims | grep -c '^opponent: ')
     sigints=$(cat "$MATCH_DIR"/job*/xboard.log 2>/dev/null | grep -ac '^Interrupting first$')
     expected=$MATCH_GAMES
 
     echo "Kestrova vs $MATCH_OPPONENT_NAME: $played of $expected games at $MATCH_MOVES moves in $MATCH_TIME ($MATCH_JOBS xboard instance(s))"
     echo "  wins $wins  draws $draws  losses $losses  unfinished $unfinished"
-    echo "  Kestrova: time forfeits $k_time  illegal moves $k_illegal  crashes $k_crashes  protocol errors $((k_protocol + replies))"
-    echo "  opponent: time forfeits $o_time  illegal moves $o_illegal  crashes $o_crashes"
+    echo "  Kestrova: time forfeits $k_time  illegal moves $k_illegal  crashes $k_crashes  protocol errors $((k_protocol + protocol_lines))"
+    echo "  opponent: time forfeits $o_time  illegal moves $o_illegal  crashes $o_crashes  false claims $o_claims"
     echo "  SIGINTs sent to Kestrova by xboard: $sigints; its lowest clock before a move: $(lowest_clock)"
     echo "  games, debug logs and engine records: $MATCH_DIR"
 
     local failed=0
     ((played == expected && unfinished == 0)) || failed=1
-    ((k_time + k_illegal + k_protocol + k_crashes + replies == 0)) || failed=1
+    ((k_time + k_illegal + k_protocol + k_crashes + protocol_lines == 0)) || failed=1
     ((failed == 0)) && return 0
 
     echo "FAILED. How each game ended (instance, round, white, black, result, comment, Kestrova's side, outcome, cause):"
@@ -313,8 +330,8 @@ remove_earlier_match() {
 }
 
 main() {
-    local games=10 moves=40 time=1:00 jobs=1 dir="" instance_timeout="" option
-    while getopts "n:m:t:j:o:T:h" option; do
+    local games=10 moves=40 time=1:00 jobs=1 dir="" instance_timeout="" report_only=0 option
+    while getopts "n:m:t:j:o:T:rh" option; do
         case $option in
             n) games=$OPTARG ;;
             m) moves=$OPTARG ;;
@@ -322,6 +339,7 @@ main() {
             j) jobs=$OPTARG ;;
             o) dir=$OPTARG ;;
             T) instance_timeout=$OPTARG ;;
+            r) report_only=1 ;;
             *) usage ;;
         esac
     done
@@ -330,6 +348,14 @@ main() {
     [[ $games =~ ^[1-9][0-9]*$ && $moves =~ ^[1-9][0-9]*$ && $jobs =~ ^[1-9][0-9]*$ ]] || usage
     [[ $time =~ ^[0-9]+(:[0-5][0-9])?$ ]] || usage
     ((jobs * 2 <= games)) || jobs=$(((games + 1) / 2))
+
+    export MATCH_GAMES=$games MATCH_MOVES=$moves MATCH_TIME=$time MATCH_JOBS=$jobs
+    export MATCH_OPPONENT_NAME=$2
+    if ((report_only)); then
+        [[ -d $dir ]] || usage
+        MATCH_DIR=$(readlink -f "$dir") report
+        exit
+    fi
 
     local engine opponent
     engine=$(readlink -f "$1")
@@ -353,9 +379,7 @@ main() {
     local per_instance=$(((games + jobs - 1) / jobs))
     [[ -n $instance_timeout ]] || instance_timeout=$((per_instance * per_game + 60))
 
-    export MATCH_DIR=$dir MATCH_GAMES=$games MATCH_MOVES=$moves MATCH_TIME=$time
-    export MATCH_JOBS=$jobs MATCH_INSTANCE_TIMEOUT=$instance_timeout
-    export MATCH_OPPONENT_NAME=$2
+    export MATCH_DIR=$dir MATCH_INSTANCE_TIMEOUT=$instance_timeout
     write_launcher "$dir/launch-kestrova" kestrova "$engine"
     # The opponent's command line is split into its words here.
     # shellcheck disable=SC2086
@@ -366,8 +390,13 @@ main() {
     report
 }
 
-if [[ ${1:-} == --play-all-instances ]]; then
-    play_all_instances
-else
-    main "$@"
-fi
+# Read whole before any of it runs, so that editing this file cannot derail a
+# match already under way: bash reads a script as it goes.
+{
+    if [[ ${1:-} == --play-all-instances ]]; then
+        play_all_instances
+    else
+        main "$@"
+    fi
+    exit
+}
