@@ -66,8 +66,9 @@ public:
 
     // Earlier positions within the reach of the fifty-move clock with the same
     // squares occupied as now, counted up to `enough`. Only squares are
-    // followed, not which piece stands where.
-    int repetitions(int enough) const;
+    // followed, not which piece stands where; with `sameSideToMove` only
+    // positions an even number of half-moves back count, as a draw claim needs.
+    int repetitions(int enough, bool sameSideToMove = false) const;
 
     // Whether no further game move fits the history.
     bool historyFull() const { return hply >= MAX_GAME_PLIES; }

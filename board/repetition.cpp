@@ -5,7 +5,7 @@ namespace kestrova {
 // Walking back move by move, a per-square balance counts how often each
 // square was left and entered; the number of unbalanced squares returns to
 // zero exactly where the moves taken back have undone one another.
-int Board::repetitions(int enough) const {
+int Board::repetitions(int enough, bool sameSideToMove) const {
     int balance[64] = {};
     int unbalanced = 0;
     int found = 0;
@@ -14,7 +14,8 @@ int Board::repetitions(int enough) const {
         const Move& m = history[j].move;
         unbalanced += ++balance[m.from] == 0 ? -1 : 1;
         unbalanced += --balance[m.to] == 0 ? -1 : 1;
-        if (unbalanced == 0) ++found;
+        const bool sameSide = (hply - j) % 2 == 0;
+        if (unbalanced == 0 && (sameSide || !sameSideToMove)) ++found;
     }
     return found;
 }

@@ -400,3 +400,19 @@ TEST(Notation, EveryMoveTextReadsBackAsItsMove) {
 
 }  // namespace
 }  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// The same squares occupied with the other side to move is no repetition: a
+// king that triangulates comes back with the move passed to the opponent, and
+// xboard forfeits an engine that claims a draw there.
+TEST(GameEnd, RepetitionNeedsTheSameSideToMove) {
+    Controller c;
+    c.playSilently({"new", "force", "setboard 8/6k1/7P/6K1/8/8/8/8 b - - 0 126"});
+    c.playSilently({"g7g8", "g5g4", "g8f7", "g4f5", "f7g8", "f5g6", "g8h8", "g6f6", "h8h7", "f6g5",
+                    "h7g8", "g5h4", "g8f7", "h4h5", "f7g8", "h5g5", "g8h7", "g5h5", "h7g8", "h5g5"});
+}
+
+}  // namespace
+}  // namespace kestrova
