@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "tests/named_rows.h"
 #include "board/geometry.h"
 
 namespace kestrova {
 namespace {
-
-// Table rows print as their names in failure messages.
-template <class Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) {
-    *out << row.name;
-}
 
 constexpr std::string_view START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 

@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "tests/named_rows.h"
 #include "board/perft.h"
 
 namespace kestrova {
 namespace {
-
-// Table rows print as their names in failure messages.
-template <class Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) {
-    *out << row.name;
-}
 
 using PieceSquares = std::array<int, PieceList::CAPACITY>;
 

@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "board/board.h"
+#include "tests/named_rows.h"
 
 namespace kestrova {
 namespace {
-
-// Table rows print as their names in failure messages.
-template <class Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) {
-    *out << row.name;
-}
 
 std::string squareName(int sq) { return {static_cast<char>('a' + fileOf(sq)), static_cast<char>('8' - rowOf(sq))}; }
 

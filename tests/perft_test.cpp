@@ -10,17 +10,11 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "tests/named_rows.h"
 #include "board/perft.h"
 
 namespace kestrova {
 namespace {
-
-// Table rows print as their names in failure messages.
-template <class Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) {
-    *out << row.name;
-}
 
 constexpr std::string_view START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Castling both ways, en passant, promotions, pins: the usual stress position.
