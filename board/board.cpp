@@ -1,8 +1,6 @@
-// Board construction, the initial position, and positions read from
-// Forsyth-Edwards text.
+// Board construction, the initial position, the side to move set by hand,
+// insufficient material and the invariant check.
 #include "board/board.h"
-
-#include <cassert>
 
 #include "board/geometry.h"
 
@@ -33,34 +31,6 @@ constexpr int initPiece[64] = {
     ROOK,  KNIGHT, BISHOP, QUEEN, KING,  BISHOP, KNIGHT, ROOK,
 };
 // clang-format on
-
-// Pieces of each kind in the initial set; more of a kind can only come from
-// promoted pawns.
-constexpr int INITIAL_COUNT[6] = {8, 2, 2, 2, 1, 1};
-
-int pieceFromLetter(char letter, int& colour) {
-    colour = (letter >= 'a' && letter <= 'z') ? BLACK : WHITE;
-    switch (letter | 0x20) {
-        case 'p': return PAWN;
-        case 'n': return KNIGHT;
-        case 'b': return BISHOP;
-        case 'r': return ROOK;
-        case 'q': return QUEEN;
-        case 'k': return KING;
-        default: return EMPTY;
-    }
-}
-
-// The king and rook squares each castling right needs.
-struct CastlingHome {
-    int right, colour, kingSquare, rookSquare;
-};
-constexpr CastlingHome CASTLING_HOMES[4] = {
-    {WHITE_KING_SIDE, WHITE, E1, H1},
-    {WHITE_QUEEN_SIDE, WHITE, E1, A1},
-    {BLACK_KING_SIDE, BLACK, E8, H8},
-    {BLACK_QUEEN_SIDE, BLACK, E8, A8},
-};
 
 }  // namespace
 
@@ -104,136 +74,6 @@ void Board::updateMenBaseline() {
         whiteMenBaseline += pieceLists.countOf(WHITE, kind);
         blackMenBaseline += pieceLists.countOf(BLACK, kind);
     }
-}
-
-// The reader walks the text with one index and never looks past its end: a
-// text that ends early leaves the fields not yet read as newGame set them.
-bool Board::setBoard(std::string_view text) {
-    const auto at = [&](std::size_t i) -> unsigned char { return i < text.size() ? text[i] : '\0'; };
-    for (int sq = 0; sq < 64; ++sq) color[sq] = piece[sq] = EMPTY;
-    castle = 0;
-    ep = -1;
-
-    bool rowOverflow = false;
-    std::size_t p = 0;
-    for (int row = 0; row < 8 && p < text.size(); ++row) {
-        for (int file = 0; p < text.size();) {
-            const unsigned char c = at(p);
-            int colour = EMPTY;
-            const int kind = pieceFromLetter(static_cast<char>(c), colour);
-            if (kind != EMPTY) {
-                if (file >= 0 && file <= 7) {
-                    color[8 * row + file] = colour;
-                    piece[8 * row + file] = kind;
-                }
-                ++file;
-            } else if (c <= '<') {
-                file += c - '0';  // a digit skips that many empty squares
-            } else {
-                ++file;
-            }
-            if (p + 1 >= text.size()) {  // the text ends with the placement
-                p = text.size();
-                break;
-            }
-            const unsigned char next = at(p + 1);
-            if (next == '/' || next == ' ') {
-                p += 2;
-                break;
-            }
-            if (file > 7) {
-                rowOverflow = true;
-                p += 2;
-                break;
-            }
-            ++p;
-        }
-    }
-
-    if (p < text.size()) {
-        side = (text[p] == 'w' || text[p] == 'W') ? WHITE : BLACK;
-        xside = side ^ 1;
-    }
-
-    if (p + 2 < text.size()) {
-        std::size_t i = p + 2;
-        for (;; ++i) {
-            switch (at(i)) {
-                case 'K': castle |= WHITE_KING_SIDE; break;
-                case 'Q': castle |= WHITE_QUEEN_SIDE; break;
-                case 'k': castle |= BLACK_KING_SIDE; break;
-                case 'q': castle |= BLACK_QUEEN_SIDE; break;
-                default: break;
-            }
-            if (i + 1 >= text.size() || at(i + 1) == ' ') break;
-        }
-        const std::size_t j = i + 2;
-        if (j + 1 < text.size() && text[j] != '-') {
-            const int file = at(j) - 'a';
-            const int rank = at(j + 1) - '1';
-            if (file >= 0 && file <= 7 && rank >= 0 && rank <= 7) ep = file + 8 * (7 - rank);
-        }
-    }
-
-    forgetCheck();
-    if (!isPlayable()) {
-        newGame();
-        return false;
-    }
-    pieceLists.rebuild(color, piece);
-    dropImpossibleRights();
-    dropImpossibleEnPassant();
-    whiteCastled = (castle & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)) == 0;
-    blackCastled = (castle & (BLACK_KING_SIDE | BLACK_QUEEN_SIDE)) == 0;
-    updateMenBaseline();
-    if (inCheck(xside)) {  // the side that just moved cannot have left its king attacked
-        newGame();
-        return false;
-    }
-    return !rowOverflow;
-}
-
-// A position the rest of the engine can play: one king a side, no pawn on the
-// first or eighth rank, and material reachable from the initial set through
-// promotions (which also keeps every piece list and move list in bounds).
-bool Board::isPlayable() const {
-    int counts[2][6] = {};
-    for (int sq = 0; sq < 64; ++sq) {
-        if (piece[sq] == EMPTY) continue;
-        if (piece[sq] == PAWN && (rowOf(sq) == 0 || rowOf(sq) == 7)) return false;
-        ++counts[color[sq]][piece[sq]];
-    }
-    for (const auto& sideCounts : counts) {
-        if (sideCounts[KING] != 1 || sideCounts[PAWN] > 8) return false;
-        int promoted = 0;
-        for (int kind = KNIGHT; kind <= QUEEN; ++kind)
-            if (sideCounts[kind] > INITIAL_COUNT[kind]) promoted += sideCounts[kind] - INITIAL_COUNT[kind];
-        if (sideCounts[PAWN] + promoted > 8) return false;
-    }
-    return true;
-}
-
-// Castling code moves the rook of a right without looking, so a right whose
-// king or rook is not at home must go.
-void Board::dropImpossibleRights() {
-    for (const CastlingHome& home : CASTLING_HOMES) {
-        const bool kingHome = color[home.kingSquare] == home.colour && piece[home.kingSquare] == KING;
-        const bool rookHome = color[home.rookSquare] == home.colour && piece[home.rookSquare] == ROOK;
-        if (!kingHome || !rookHome) castle &= ~home.right;
-    }
-}
-
-// An en-passant square is right only just behind a pawn of the side not to
-// move that can have arrived there by a double step; anything else would let
-// the generator capture a pawn that is not there.
-void Board::dropImpossibleEnPassant() {
-    if (ep < 0) return;
-    const int expectedRow = side == WHITE ? 2 : 5;        // e.g. e6 after e7-e5
-    const int pawnSquare = side == WHITE ? ep + 8 : ep - 8;
-    const int originSquare = side == WHITE ? ep - 8 : ep + 8;
-    const bool valid = rowOf(ep) == expectedRow && color[pawnSquare] == xside && piece[pawnSquare] == PAWN &&
-                       color[ep] == EMPTY && color[originSquare] == EMPTY;
-    if (!valid) ep = -1;
 }
 
 bool Board::insufficientMaterial() const {

@@ -60,6 +60,12 @@ public:
     bool makeMove(const Move& move);
     void unmakeMove();
 
+    // A move played or taken back in the game rather than tried in a search.
+    // The position it leaves is the new root, so ply returns to 0: the search
+    // starts there and the ply-0 list is where move texts are looked up.
+    bool playGameMove(const Move& move);
+    void takeBackGameMove();
+
     // The moves of the current ply: moveStack[firstMoveOfPly() .. endOfPly()).
     int firstMoveOfPly() const { return firstMove[ply]; }
     int endOfPly() const { return firstMove[ply + 1]; }
@@ -73,8 +79,7 @@ public:
     // Whether no further game move fits the history.
     bool historyFull() const { return hply >= MAX_GAME_PLIES; }
 
-    // Evaluation.
-    int evaluate();
+    // Neither side can mate with what is left.
     bool insufficientMaterial() const;
 
     // Recomputes what the board caches and reports whether it all agrees.
@@ -131,9 +136,6 @@ private:
     bool slideReaches(int from, int target) const;
     bool exposesKing(int king, int vacated) const;
     void forgetCheck() { checkAtPly[ply] = UNKNOWN; }
-    bool isPlayable() const;
-    void dropImpossibleRights();
-    void dropImpossibleEnPassant();
 };
 
 }  // namespace kestrova

@@ -168,4 +168,17 @@ void Board::unmakeMove() {
     assert(isConsistent());
 }
 
+bool Board::playGameMove(const Move& move) {
+    if (!makeMove(move)) return false;
+    ply = 0;
+    forgetCheck();
+    return true;
+}
+
+void Board::takeBackGameMove() {
+    unmakeMove();
+    ply = 0;
+    forgetCheck();
+}
+
 }  // namespace kestrova

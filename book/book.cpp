@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/book_lines.h"
-#include "driver/notation.h"
+#include "board/notation.h"
 
 namespace kestrova {
 
@@ -19,7 +19,7 @@ std::string gameText(const Board& board) {
     std::string text;
     for (int i = 0; i < board.hply; ++i) {
         if (i > 0) text += ' ';
-        text += toText(board.history[i]);
+        text += toText(board.history[i].move);
     }
     return text;
 }
@@ -49,7 +49,7 @@ BookCandidates OpeningBook::candidates(Board& board, std::ostream& out) const {
             out << "Book error:*" << line << "*\n";
             continue;
         }
-        const int index = parseMove(board, line.substr(begin, 4));
+        const int index = findMove(board, line.substr(begin, 4));
         if (index < 0) continue;
         const Move move = board.moveStack[index];
         if (!isLegal(board, move)) continue;

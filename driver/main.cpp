@@ -2,7 +2,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "driver/protocol.h"
+#include "driver/command_loop.h"
 
 int main() {
     // xboard interrupts engines that have not asked it not to; the engine reads

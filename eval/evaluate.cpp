@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "eval/tables.h"
+#include "eval/evaluate.h"
 
 namespace kestrova {
 namespace {
@@ -202,13 +202,14 @@ int minorPieceAndQueenTerms(const PieceList& lists, int colour) {
 
 }  // namespace
 
-int Board::evaluate() {
-    whitePieceMaterial = pieceMaterial(pieceLists, WHITE);
-    blackPieceMaterial = pieceMaterial(pieceLists, BLACK);
-    const int material[2] = {whitePieceMaterial, blackPieceMaterial};
+int evaluate(Board& board) {
+    const PieceList& pieceLists = board.pieceLists;
+    board.whitePieceMaterial = pieceMaterial(pieceLists, WHITE);
+    board.blackPieceMaterial = pieceMaterial(pieceLists, BLACK);
+    const int material[2] = {board.whitePieceMaterial, board.blackPieceMaterial};
     // White's piece material alone picks the scheme, for both colours.
-    const bool endgame = whitePieceMaterial <= ENDGAME_THRESHOLD;
-    if (endgame && insufficientMaterial()) return 0;
+    const bool endgame = board.whitePieceMaterial <= ENDGAME_THRESHOLD;
+    if (endgame && board.insufficientMaterial()) return 0;
 
     int score[2] = {0, 0};
 
@@ -223,14 +224,14 @@ int Board::evaluate() {
     if (total[WHITE] != total[BLACK]) {
         const int ahead = total[WHITE] > total[BLACK] ? WHITE : BLACK;
         const int behind = ahead ^ 1;
-        const int baseline = behind == WHITE ? whiteMenBaseline : blackMenBaseline;
+        const int baseline = behind == WHITE ? board.whiteMenBaseline : board.blackMenBaseline;
         if (menOf(pieceLists, behind) < baseline && material[ahead] > PIECE_MATERIAL_FLOOR) score[ahead] += TRADE_BONUS;
     }
 
-    fillRearPawnRows(*this);
+    fillRearPawnRows(board);
 
     for (int colour : {WHITE, BLACK}) {
-        const SideView view(*this, colour);
+        const SideView view(board, colour);
         const bool white = colour == WHITE;
         int& own = score[colour];
         if (endgame) {
@@ -244,11 +245,11 @@ int Board::evaluate() {
             own += middleGameKingTerms(view, white ? KING_PST_WHITE : KING_PST_BLACK);
             own += middleGameRookTerms(view);
             own += minorPieceAndQueenTerms(pieceLists, colour);
-            own += mobility[colour];
+            own += board.mobility[colour];
         }
     }
 
-    return side == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+    return board.side == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
 }
 
 }  // namespace kestrova

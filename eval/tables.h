@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "board/board.h"
+#include "board/types.h"
 
 namespace kestrova {
 
@@ -147,16 +147,6 @@ inline constexpr int OPPONENT_PAWN_SHELTER[8] = {-15, 0, -10, -5, 0, 0, 0, 0};
 
 constexpr int fileShelter(int ownPawnDepth, int opponentPawnDepth) {
     return OWN_PAWN_SHELTER[ownPawnDepth] + OPPONENT_PAWN_SHELTER[opponentPawnDepth];
-}
-
-// File index i = file + 1 (1 = a-file ... 8 = h-file). Reads only the two
-// rear-pawn-row arrays, which the evaluation fills before it asks. White's
-// depth of a row is 7 - row, black's the row itself.
-inline int kingShelterWhite(int i, const Board& board) {
-    return fileShelter(7 - board.whiteRearPawnRow[i], 7 - board.blackRearPawnRow[i]);
-}
-inline int kingShelterBlack(int i, const Board& board) {
-    return fileShelter(board.blackRearPawnRow[i], board.whiteRearPawnRow[i]);
 }
 
 }  // namespace kestrova

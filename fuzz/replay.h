@@ -17,7 +17,7 @@
 #include "board/board.h"
 #include "board/perft.h"
 #include "driver/game_end.h"
-#include "driver/protocol.h"
+#include "driver/command_loop.h"
 
 namespace kestrova::fuzz {
 

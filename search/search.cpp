@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "eval/evaluate.h"
+
 namespace kestrova {
 
 // Step by step, in the order that decides which move is chosen.
@@ -21,9 +23,9 @@ int Search::search(int alpha, int beta, int depth) {
     pvLength[b.ply] = b.ply;
     if (b.ply > 0) {
         if (b.fifty > 3 && b.repetitions(1) > 0) return 0;
-        if (b.ply >= LEAF_PLY) return b.evaluate();
+        if (b.ply >= LEAF_PLY) return evaluate(b);
     }
-    if (b.hply >= HISTORY_LEAF) return b.evaluate();
+    if (b.hply >= HISTORY_LEAF) return evaluate(b);
 
     // Step 8. Generate, with the previous principal variation's move first.
     b.generateMoves();
@@ -57,10 +59,10 @@ int Search::quiesce(int alpha, int beta) {
     ++nodes;
     if (outOfTime()) return 0;
     pvLength[b.ply] = b.ply;
-    if (b.ply >= LEAF_PLY || b.hply >= HISTORY_LEAF) return b.evaluate();
+    if (b.ply >= LEAF_PLY || b.hply >= HISTORY_LEAF) return evaluate(b);
 
     // Standing pat: the side to move need not capture at all.
-    const int standPat = b.evaluate();
+    const int standPat = evaluate(b);
     if (standPat >= beta) return beta;
     if (standPat > alpha) alpha = standPat;
 

@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "book/book_lines.h"
-#include "driver/notation.h"
+#include "board/notation.h"
 
 namespace kestrova {
 namespace {
@@ -101,10 +101,9 @@ TEST(BookLines, EveryLineIsLegalFromTheInitialPosition) {
         const std::vector<std::string> moves = movesOf(OPENING_LINES[row]);
         const std::size_t playable = row == TRUNCATED_ROW ? 1 : moves.size();
         for (std::size_t i = 0; i < playable; ++i) {
-            const int index = parseMove(*board, moves[i]);
+            const int index = findMove(*board, moves[i]);
             ASSERT_GE(index, 0) << "row " << row << " move " << i + 1 << ": " << moves[i];
-            ASSERT_TRUE(board->makeMove(board->moveStack[index])) << "row " << row << ": " << moves[i];
-            board->ply = 0;
+            ASSERT_TRUE(board->playGameMove(board->moveStack[index])) << "row " << row << ": " << moves[i];
             board->generateMoves();
         }
     }

@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/notation.h"
+#include "board/notation.h"
 
 namespace kestrova {
 namespace {
@@ -21,10 +21,9 @@ struct BookFixture : ::testing::Test {
     void SetUp() override { board->generateMoves(); }
 
     void play(std::string_view text) {
-        const int index = parseMove(*board, text);
+        const int index = findMove(*board, text);
         ASSERT_GE(index, 0) << text;
-        ASSERT_TRUE(board->makeMove(board->moveStack[index])) << text;
-        board->ply = 0;
+        ASSERT_TRUE(board->playGameMove(board->moveStack[index])) << text;
         board->generateMoves();
     }
 };

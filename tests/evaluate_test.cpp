@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "eval/tables.h"
+#include "eval/evaluate.h"
 
 namespace kestrova {
 namespace {
@@ -228,7 +228,7 @@ TEST_F(EvaluateTest, ScoresPositionsTermByTerm) {
         for (int toMove : {WHITE, BLACK}) {
             board->side = toMove;
             board->xside = toMove ^ 1;
-            EXPECT_EQ(board->evaluate(), toMove == WHITE ? position.expected : -position.expected)
+            EXPECT_EQ(evaluate(*board), toMove == WHITE ? position.expected : -position.expected)
                 << (toMove == WHITE ? "white" : "black") << " to move";
         }
     }
@@ -237,7 +237,7 @@ TEST_F(EvaluateTest, ScoresPositionsTermByTerm) {
 // The pieces and the per-file pawn rows the evaluation leaves behind.
 TEST_F(EvaluateTest, LeavesMaterialAndPawnRows) {
     ASSERT_TRUE(board->setBoard("4k3/5ppp/8/8/8/7P/5PP1/1N1Q2K1 w - - 0 1"));
-    board->evaluate();
+    evaluate(*board);
     EXPECT_EQ(board->whitePieceMaterial, 1300);
     EXPECT_EQ(board->blackPieceMaterial, 0);
     const int whiteRows[10] = {0, 0, 0, 0, 0, 0, 6, 6, 5, 0};
@@ -272,7 +272,7 @@ public:
         m.blackMenBaseline = original.whiteMenBaseline;
         m.mobility[WHITE] = original.mobility[BLACK];
         m.mobility[BLACK] = original.mobility[WHITE];
-        return m.evaluate();
+        return evaluate(m);
     }
 
 private:
@@ -307,7 +307,7 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
         board->newGame();
         ASSERT_TRUE(board->setBoard(fen));
         walk(*board, 2, [&](Board& b) {
-            const int score = b.evaluate();
+            const int score = evaluate(b);
             const bool sameScheme =
                 (b.whitePieceMaterial > ENDGAME_THRESHOLD) == (b.blackPieceMaterial > ENDGAME_THRESHOLD);
             // Connected rooks read the first two entries of a rook list, whose

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/notation.h"
-#include "driver/protocol.h"
+#include "board/notation.h"
+#include "driver/command_loop.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -337,7 +337,7 @@ TEST(LongGame, SixHundredFortyHalfMovesOfShufflingKnights) {
     const std::string reply = c.send("go");
     const Board& b = c.loop.board();
     ASSERT_EQ(b.hply, HALF_MOVES + 1);
-    EXPECT_TRUE(reply.starts_with("move " + toText(b.history[HALF_MOVES]) + "\n")) << reply;
+    EXPECT_TRUE(reply.starts_with("move " + toText(b.history[HALF_MOVES].move) + "\n")) << reply;
 }
 
 // The engine's moves are counted per period: the fortieth of a 40-move

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -132,14 +133,14 @@ TEST(Search, LimitsScoreTheNodeByTheStaticEvaluation) {
     Engine deep("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     deep.board->ply = LEAF_PLY;
     deep.board->firstMove[LEAF_PLY] = 0;
-    const int expected = deep.board->evaluate();
+    const int expected = evaluate(*deep.board);
     EXPECT_EQ(deep.search->search(-1, 1, 3), expected) << "not clipped to the window";
     EXPECT_EQ(deep.search->quiesce(-1, 1), expected);
     deep.board->ply = 0;
 
     Engine full("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     full.board->hply = HISTORY_LEAF;
-    EXPECT_EQ(full.searchRoot(4), full.board->evaluate());
+    EXPECT_EQ(full.searchRoot(4), evaluate(*full.board));
     EXPECT_EQ(full.search->nodes, 1);
 }
 
@@ -208,7 +209,7 @@ TEST(Search, AStoppedIterationRestoresTheBoardAndKeepsTheFinishedMoves) {
 TEST(Quiescence, StandsPatOrSettlesTheCaptures) {
     // Nothing to capture: the evaluation, within the window.
     Engine quiet("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    const int eval = quiet.board->evaluate();
+    const int eval = evaluate(*quiet.board);
     EXPECT_EQ(quiet.search->quiesce(-MATE_SCORE, MATE_SCORE), eval);
     EXPECT_EQ(quiet.search->quiesce(-MATE_SCORE, eval - 1), eval - 1) << "cut off at beta";
     EXPECT_EQ(quiet.search->nodes, 2);

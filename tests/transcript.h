@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/protocol.h"
+#include "driver/command_loop.h"
 
 namespace kestrova {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/evaluate.h"
 
 using namespace kestrova;
 
@@ -82,15 +83,15 @@ void collect(Board& board, int depth, std::vector<Position>& positions) {
 }
 
 // Nanoseconds per position for PASSES passes over all positions; with
-// `evaluate` false the positions are only loaded. The sum of the scores (or
+// `evaluating` false the positions are only loaded. The sum of the scores (or
 // of a loaded field) is returned through `checksum` so that nothing is
 // optimised away.
-double timePasses(Board& board, const std::vector<Position>& positions, bool evaluate, long long& checksum) {
+double timePasses(Board& board, const std::vector<Position>& positions, bool evaluating, long long& checksum) {
     const auto start = std::chrono::steady_clock::now();
     for (int pass = 0; pass < PASSES; ++pass) {
         for (const Position& p : positions) {
             load(board, p);
-            checksum += evaluate ? board.evaluate() : board.pieceLists.counts[WHITE][PAWN];
+            checksum += evaluating ? evaluate(board) : board.pieceLists.counts[WHITE][PAWN];
         }
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;

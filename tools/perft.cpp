@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "board/perft.h"
-#include "driver/notation.h"
+#include "board/notation.h"
 
 using namespace kestrova;
 

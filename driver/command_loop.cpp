@@ -1,4 +1,4 @@
-#include "driver/protocol.h"
+#include "driver/command_loop.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/game_end.h"
-#include "driver/notation.h"
+#include "board/notation.h"
 
 namespace kestrova {
 
@@ -152,10 +152,7 @@ bool CommandLoop::handleLine(std::string_view line) {
 
 // After every change of position the ply-0 list holds its moves, so that the
 // opponent's moves can be looked up in it.
-void CommandLoop::regenerate() {
-    position->ply = 0;
-    position->generateMoves();
-}
+void CommandLoop::regenerate() { position->generateMoves(); }
 
 // Changing the side to move by hand also forgets the en-passant square: no
 // en-passant capture can be right afterwards, and a stale square would let
@@ -190,28 +187,15 @@ void CommandLoop::setBoardFrom(std::string_view line) {
     regenerate();
 }
 
-// The first generated move with the line's squares; for a promotion the fifth
-// character picks the piece, the queen unless it is "n", "b" or "r".
+// The move the line names; a text that names no generated move is not a move.
 void CommandLoop::playOpponentMove(std::string_view line) {
     Board& b = *position;
-    const int from = (line[0] - 'a') + 8 * ('8' - line[1]);
-    const int to = (line[2] - 'a') + 8 * ('8' - line[3]);
-    int chosen = -1;
-    for (int i = 0; i < b.firstMove[1] && chosen < 0; ++i)
-        if (b.moveStack[i].from == from && b.moveStack[i].to == to) chosen = i;
+    const int chosen = findMove(b, line);
     if (chosen < 0) {
         out << "Unknown command: " << line << '\n';
         return;
     }
-    if (b.moveStack[chosen].bits & PROMOTION) {
-        const char letter = line.size() > 4 ? line[4] : 'q';
-        const int wanted = letter == 'n' ? KNIGHT : letter == 'b' ? BISHOP : letter == 'r' ? ROOK : QUEEN;
-        for (int i = 0; i < b.firstMove[1]; ++i) {
-            const Move& m = b.moveStack[i];
-            if (m.from == from && m.to == to && m.promote == wanted) chosen = i;
-        }
-    }
-    if (b.historyFull() || !b.makeMove(b.moveStack[chosen])) {
+    if (b.historyFull() || !b.playGameMove(b.moveStack[chosen])) {
         out << "Illegal move: " << line << '\n';
         return;
     }
@@ -222,7 +206,7 @@ void CommandLoop::playOpponentMove(std::string_view line) {
 void CommandLoop::takeBack(int moves) {
     Board& b = *position;
     if (b.hply < moves) return;
-    for (int i = 0; i < moves; ++i) b.unmakeMove();
+    for (int i = 0; i < moves; ++i) b.takeBackGameMove();
     regenerate();
 }
 
@@ -245,8 +229,7 @@ void CommandLoop::engineTurn() {
             return;
         }
         out << "move " << toText(*move) << '\n' << std::flush;
-        b.makeMove(*move);
-        b.ply = 0;
+        b.playGameMove(*move);
         ++game.movesDone;
         if (game.movesPerControl > 0 && game.movesDone >= game.movesPerControl) game.movesDone = 1;
         regenerate();

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/protocol.h"
+#include "driver/command_loop.h"
 #include "tests/transcript.h"
 
 namespace kestrova {

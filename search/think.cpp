@@ -4,8 +4,8 @@
 #include <chrono>
 #include <ostream>
 
+#include "board/notation.h"
 #include "book/book.h"
-#include "driver/notation.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -64,7 +64,6 @@ bool Search::probeBook() {
 
 void Search::startSearch(Board& searched) {
     board = &searched;
-    board->ply = 0;
     nodes = 0;
     stopAt = NEVER;
     stopped = false;

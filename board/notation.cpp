@@ -1,4 +1,4 @@
-#include "driver/notation.h"
+#include "board/notation.h"
 
 namespace kestrova {
 
@@ -20,6 +20,15 @@ char promotionLetter(int kind) {
     }
 }
 
+int promotionFromLetter(char letter) {
+    switch (letter) {
+        case 'n': return KNIGHT;
+        case 'b': return BISHOP;
+        case 'r': return ROOK;
+        default: return QUEEN;
+    }
+}
+
 }  // namespace
 
 std::string toText(const Move& move) {
@@ -31,8 +40,6 @@ std::string toText(const Move& move) {
     return text;
 }
 
-std::string toText(const HistoryEntry& entry) { return toText(entry.move); }
-
 bool parseSquares(std::string_view text, int& from, int& to) {
     if (text.size() < 4) return false;
     const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
@@ -43,14 +50,21 @@ bool parseSquares(std::string_view text, int& from, int& to) {
     return true;
 }
 
-int parseMove(const Board& board, std::string_view text) {
+// A pawn move's promotions follow its first one in the list, so the wanted
+// piece is looked for from there on.
+int findMove(const Board& board, std::string_view text) {
     int from = 0, to = 0;
     if (!parseSquares(text, from, to)) return -1;
-    for (int i = 0; i < board.firstMove[1]; ++i) {
-        const Move& move = board.moveStack[i];
-        if (move.from == from && move.to == to) return (move.bits & PROMOTION) ? -1 : i;
+    const int end = board.firstMove[1];
+    int i = 0;
+    while (i < end && !(board.moveStack[i].from == from && board.moveStack[i].to == to)) ++i;
+    if (i == end || !(board.moveStack[i].bits & PROMOTION)) return i == end ? -1 : i;
+    const int wanted = promotionFromLetter(text.size() > 4 ? text[4] : 'q');
+    for (int j = i; j < end; ++j) {
+        const Move& move = board.moveStack[j];
+        if (move.from == from && move.to == to && move.promote == wanted) return j;
     }
-    return -1;
+    return i;
 }
 
 }  // namespace kestrova

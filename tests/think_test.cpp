@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/notation.h"
-#include "driver/protocol.h"
+#include "board/notation.h"
+#include "driver/command_loop.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
