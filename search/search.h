@@ -4,6 +4,7 @@
 // history table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -13,6 +14,10 @@
 namespace kestrova {
 
 class OpeningBook;
+
+// Called by the search, on its own thread, when input has arrived while it
+// searches; true stops the search as an exhausted clock does.
+using InputHook = bool (*)(void* owner);
 
 constexpr int MATE_SCORE = 10000;
 constexpr int PV_BONUS = 1000000;
@@ -31,6 +36,10 @@ public:
                Board& board);
     // Chooses a move by searching every depth up to maxDepth.
     void thinkToDepth(int post, int maxDepth, Board& board);
+    // Where the search reads the clock it also looks at *pending, and while
+    // that is true it asks hook(owner) whether to stop. Null for no hook.
+    void setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner);
+
     // The move the last search chose, none when the root had no legal move.
     std::optional<Move> bestMove() const;
 
@@ -78,9 +87,13 @@ private:
     void printThinkingLine(int score, std::int64_t since);
     void updatePv(const Move& move);
     bool outOfTime();
+    bool inputAsksToStop();
 
     std::ostream& out;
     OpeningBook& book;
+    const std::atomic<bool>* inputPending = nullptr;
+    InputHook inputHook = nullptr;
+    void* inputOwner = nullptr;
 };
 
 // Milliseconds of a steady wall clock.

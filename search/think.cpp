@@ -91,6 +91,7 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     iterationDepth = 1;
     std::int64_t t0 = nowMs();
     int score = searchIteration();
+    if (stopped) return;  // stopped from outside: the root moves it finished stand
     std::int64_t lastIterationMs = nowMs() - t0;
     recordIterationTime(static_cast<int>(lastIterationMs), 1);
     if (post == 1) printThinkingLine(score, start);
@@ -126,6 +127,7 @@ void Search::thinkToDepth(int post, int maxDepth, Board& searched) {
     startTime = nowMs();
     for (iterationDepth = 1; iterationDepth <= maxDepth; ++iterationDepth) {
         const int score = searchIteration();
+        if (stopped) break;
         if (post == 1) printThinkingLine(score, startTime);
     }
 }

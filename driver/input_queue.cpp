@@ -1,0 +1,59 @@
+#include "driver/input_queue.h"
+
+#include <iostream>
+
+namespace kestrova {
+
+InputQueue::~InputQueue() {
+    if (reader.joinable()) reader.join();
+}
+
+void InputQueue::start(std::istream& in) {
+    if (reader.joinable()) return;
+    reader = std::thread(&InputQueue::readLines, this, std::ref(in));
+}
+
+// A controller that ends its lines with CR LF sends a line end, not part of
+// the command, exactly as the xboard loop reads it.
+void InputQueue::readLines(std::istream& in) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.ends_with('\r')) line.pop_back();
+        {
+            const std::lock_guard lock(guard);
+            lines.push_back(std::move(line));
+            linesWaiting.store(true, std::memory_order_release);
+        }
+        arrived.notify_one();
+        line.clear();
+    }
+    if (in.bad()) std::cerr << "kestrova: reading the input failed\n";
+    {
+        const std::lock_guard lock(guard);
+        ended = true;
+    }
+    arrived.notify_all();
+}
+
+// Called with the lock held and a line waiting.
+bool InputQueue::takeFront(std::string& line) {
+    line = std::move(lines.front());
+    lines.pop_front();
+    linesWaiting.store(!lines.empty(), std::memory_order_release);
+    return true;
+}
+
+bool InputQueue::waitLine(std::string& line) {
+    std::unique_lock lock(guard);
+    arrived.wait(lock, [this] { return !lines.empty() || ended; });
+    if (lines.empty()) return false;
+    return takeFront(line);
+}
+
+bool InputQueue::popLine(std::string& line) {
+    const std::lock_guard lock(guard);
+    if (lines.empty()) return false;
+    return takeFront(line);
+}
+
+}  // namespace kestrova

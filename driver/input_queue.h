@@ -1,0 +1,51 @@
+// Standard input read on a thread of its own, so that a protocol that must
+// hear "stop" or "isready" while the engine thinks can look at what has
+// arrived without blocking. Lines are handed over whole and in order.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kestrova {
+
+class InputQueue {
+public:
+    InputQueue() = default;
+    InputQueue(const InputQueue&) = delete;
+    InputQueue& operator=(const InputQueue&) = delete;
+    // Waits for the reader to reach the end of its input. A program that
+    // stops reading before then (at "quit", with the reader blocked on the
+    // console) ends the process instead of destroying the queue.
+    ~InputQueue();
+
+    // Starts the reader thread on `in`; at most once per queue. The stream
+    // must outlive the reader.
+    void start(std::istream& in);
+
+    // The next line, waiting for it; false once the input has ended and every
+    // line before the end has been taken.
+    bool waitLine(std::string& line);
+    // The next line if one has arrived; never waits.
+    bool popLine(std::string& line);
+
+    // True while lines wait to be taken: a cheap test for a searching thread.
+    const std::atomic<bool>& pending() const { return linesWaiting; }
+
+private:
+    void readLines(std::istream& in);
+    bool takeFront(std::string& line);
+
+    std::mutex guard;
+    std::condition_variable arrived;
+    std::deque<std::string> lines;
+    bool ended = false;
+    std::atomic<bool> linesWaiting{false};
+    std::thread reader;
+};
+
+}  // namespace kestrova
