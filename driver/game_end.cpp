@@ -4,22 +4,18 @@
 
 namespace kestrova {
 
-namespace {
-
-bool hasLegalMove(Board& board) {
+std::optional<Move> firstLegalMove(Board& board) {
     for (int i = 0; i < board.firstMove[1]; ++i) {
         if (board.makeMove(board.moveStack[i])) {
             board.unmakeMove();
-            return true;
+            return board.moveStack[i];
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-}  // namespace
-
 void checkGameEnd(Board& board, std::ostream& out) {
-    if (!hasLegalMove(board)) {
+    if (!firstLegalMove(board)) {
         if (board.inCheck(board.side))
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
         else
