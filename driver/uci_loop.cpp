@@ -204,10 +204,7 @@ void UciLoop::go(std::string_view arguments) {
     if (!stopHeard && !quitHeard && (current.infinite || pondering)) waitForStop();
     if (quitHeard) return;
     const std::optional<Move> move = hasMove ? searchState->bestMove() : std::nullopt;
-    // A search stopped before it finished a single root move has none of its
-    // own; the first legal move is still better than no answer.
-    const std::optional<Move> answer = move ? move : firstLegalMove(*position);
-    out << "bestmove " << (answer ? toText(*answer) : "0000") << '\n' << std::flush;
+    out << "bestmove " << (move ? toText(*move) : "0000") << '\n' << std::flush;
 }
 
 // The book answers only for a game that began at the initial position and
@@ -230,7 +227,8 @@ void UciLoop::think(const GoCommand& command) {
         limits.maxNodes = command.nodes;
         s.thinkWithin(1, limits, b);
     } else if (command.depth > 0) {
-        s.thinkToDepth(1, command.depth, b);
+        // As "sd" does under xboard, with the clock when one is given.
+        s.thinkToDepth(1, command.depth, std::max<std::int64_t>(command.timeMs[side], 0), b);
     } else if (command.timeMs[side] != GoCommand::NONE) {
         s.think(1, 0, command.incrementMs[side], command.movesToGo, command.timeMs[side], b);
     } else {

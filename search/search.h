@@ -46,11 +46,11 @@ public:
     // Chooses a move against the clock; all times in milliseconds.
     void think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
                Board& board);
-    // Chooses a move by searching every depth up to maxDepth.
-    void thinkToDepth(int post, int maxDepth, Board& board);
+    // Chooses a move by searching every depth up to maxDepth; with a clock
+    // (timeMs > 0) it gives up where think would.
+    void thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& board);
     // Iterates up to the limits' depth, or until a mate is found, and gives up
-    // the iteration in progress once the time or the nodes have run out; the
-    // first iteration always runs to its end, unless the input stops it.
+    // the iteration in progress once the time or the nodes have run out.
     void thinkWithin(int post, const SearchLimits& limits, Board& board);
     // Where the search reads the clock it also looks at *pending, and while
     // that is true it asks hook(owner) whether to stop. Null for no hook.
@@ -99,8 +99,9 @@ public:
 
 private:
     bool probeBook();
-    void startSearch(Board& searched);
+    void startSearch(Board& searched, std::int64_t start, std::int64_t timeMs);
     int searchIteration();
+    void keepAMoveAfterStop();
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
     void printInfoLine(int score, std::int64_t since);

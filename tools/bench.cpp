@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         board->generateMoves();
-        search->thinkToDepth(0, depth, *board);
+        search->thinkToDepth(0, depth, 0, *board);
         std::printf("%12lld  %.*s\n", static_cast<long long>(search->nodes), static_cast<int>(fen.size()), fen.data());
         total += search->nodes;
     }
