@@ -252,14 +252,14 @@ TEST(PieceLists, RebuildListsAscendingSquares) {
     EXPECT_EQ(listOf(lists, BLACK, QUEEN), (std::vector<int>{D8}));
 }
 
-enum class ListOp { Add, Remove, Replace };
+enum class ListOp { Add, Remove, Relocate };
 
 struct ListCase {
     const char* name;
     std::vector<int> before;
     ListOp op;
     int square;
-    int newSquare;  // Replace only
+    int newSquare;  // Relocate only
     std::vector<int> after;
 };
 
@@ -273,7 +273,7 @@ TEST_P(PieceListOperation, KeepsTheOrder) {
     switch (c.op) {
         case ListOp::Add: lists.add(BLACK, KNIGHT, c.square); break;
         case ListOp::Remove: lists.remove(BLACK, KNIGHT, c.square); break;
-        case ListOp::Replace: lists.replace(BLACK, KNIGHT, c.square, c.newSquare); break;
+        case ListOp::Relocate: lists.relocate(BLACK, KNIGHT, c.square, c.newSquare); break;
     }
     EXPECT_EQ(listOf(lists, BLACK, KNIGHT), c.after);
     EXPECT_EQ(listOf(lists, WHITE, KNIGHT), std::vector<int>{C3});
@@ -286,8 +286,8 @@ const ListCase LIST_CASES[] = {
     {"RemoveLastOnlyShortens", {B8, G8, F6}, ListOp::Remove, F6, 0, {B8, G8}},
     {"RemoveAbsentSquare", {B8, G8}, ListOp::Remove, C6, 0, {B8, G8}},
     {"RemoveFromEmptyList", {}, ListOp::Remove, C6, 0, {}},
-    {"ReplaceKeepsThePlace", {B8, G8, F6}, ListOp::Replace, B8, C6, {C6, G8, F6}},
-    {"ReplaceAbsentSquare", {B8, G8}, ListOp::Replace, C6, D4, {B8, G8}},
+    {"RelocateKeepsThePlace", {B8, G8, F6}, ListOp::Relocate, B8, C6, {C6, G8, F6}},
+    {"RelocateTheLast", {B8, G8, F6}, ListOp::Relocate, F6, E4, {B8, G8, E4}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PieceListOperation, testing::ValuesIn(LIST_CASES),
