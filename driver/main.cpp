@@ -53,6 +53,7 @@ int speakProtocol() {
     // process ends without taking the loop apart.
     kestrova::UciLoop uci(std::cin, std::cout);
     uci.continueAfter(first);
+    uci.letInputGo();
     std::cout.flush();
     std::exit(0);
 }
