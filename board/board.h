@@ -82,7 +82,17 @@ public:
     // Neither side can mate with what is left.
     bool insufficientMaterial() const;
 
-    // Recomputes what the board caches and reports whether it all agrees.
+    // The castling rights among `rights` whose king and rook stand on their
+    // home squares: the castling code moves that rook without looking.
+    int rightsWithPiecesAtHome(int rights) const;
+    // Whether ep names the square just behind a pawn of the side not to move
+    // that can have arrived by a double step (both squares it crossed empty):
+    // the generator captures that pawn without looking.
+    bool enPassantPossible() const;
+
+    // Recomputes what the board caches, checks the rights, the en-passant
+    // square and the counters for plausibility, and reports whether it all
+    // agrees.
     bool isConsistent() const;
 
     int color[64];

@@ -126,7 +126,7 @@ inline std::string replayCommands(std::string_view input) {
     loop.run();
     const Board& board = loop.board();
     if (board.ply != 0) return "the command loop stopped with a search ply on the board";
-    if (!board.isConsistent()) return "the board's piece lists disagree with its squares after the session";
+    if (!board.isConsistent()) return "the board fails its consistency check after the session";
     return {};
 }
 
@@ -137,13 +137,13 @@ inline std::string replayPosition(std::string_view text) {
     HistoryTable noHistory = {};
     const auto board = std::make_unique<Board>(noHistory);
     board->setBoard(text);
-    if (!board->isConsistent()) return "setBoard left the piece lists disagreeing with the squares";
+    if (!board->isConsistent()) return "setBoard left a board that fails its consistency check";
 
     const detail::Position before = detail::positionOf(*board);
     const std::int64_t legalMoves = perft(*board, 1);
     perft(*board, 2);
     if (!(detail::positionOf(*board) == before)) return "perft did not restore the position";
-    if (!board->isConsistent()) return "perft left the piece lists disagreeing with the squares";
+    if (!board->isConsistent()) return "perft left a board that fails its consistency check";
 
     board->generateMoves();
     std::ostringstream out;

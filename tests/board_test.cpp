@@ -1,4 +1,5 @@
-// Position setup, piece lists, the geometry tables and the attack test.
+// Position setup, piece lists, the invariant check, the geometry tables and the
+// attack test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,6 +312,95 @@ TEST(PieceLists, RebuildRestoresAscendingOrderAfterIncrementalChanges) {
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{H2, B2, C2, D2, E2, F2, G2}));
     lists.rebuild(board->color, board->piece);
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{B2, C2, D2, E2, F2, G2, H2}));
+    EXPECT_TRUE(board->isConsistent());
+}
+
+// ---------------------------------------------------------------------------
+// The invariant check
+
+// White to move with every right and the en-passant square d6 after d7-d5.
+constexpr std::string_view CHECKED_POSITION = "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1";
+
+// A piece put on or lifted off the board with its list kept in step, so that
+// only the one fact a case breaks is wrong.
+void put(Board& board, int colour, int kind, int sq) {
+    board.color[sq] = colour;
+    board.piece[sq] = kind;
+    board.pieceLists.add(colour, kind, sq);
+}
+
+void lift(Board& board, int sq) {
+    board.pieceLists.remove(board.color[sq], board.piece[sq], sq);
+    board.color[sq] = board.piece[sq] = EMPTY;
+}
+
+void shift(Board& board, int from, int to) {
+    const int colour = board.color[from], kind = board.piece[from];
+    lift(board, from);
+    put(board, colour, kind, to);
+}
+
+struct CorruptionCase {
+    const char* name;
+    void (*corrupt)(Board&);
+};
+
+class Corrupted : public testing::TestWithParam<CorruptionCase> {};
+
+TEST_P(Corrupted, IsRejected) {
+    TestBoard board = boardAt(CHECKED_POSITION);
+    ASSERT_EQ(board->ep, D6);
+    ASSERT_EQ(board->castle, ALL_CASTLING);
+    ASSERT_TRUE(board->isConsistent());
+    GetParam().corrupt(*board);
+    EXPECT_FALSE(board->isConsistent());
+}
+
+const CorruptionCase CORRUPTION_CASES[] = {
+    // Squares and lists
+    {"PieceMissingFromItsList", [](Board& b) { b.color[A3] = WHITE, b.piece[A3] = KNIGHT; }},
+    {"ColourWithoutPiece", [](Board& b) { b.color[A3] = BLACK; }},
+    {"ListedSquareEmptied", [](Board& b) { b.color[E5] = b.piece[E5] = EMPTY; }},
+    {"ListedSquareHoldsAnotherKind", [](Board& b) { b.piece[E5] = KNIGHT; }},
+    {"SecondWhiteKing", [](Board& b) { put(b, WHITE, KING, A3); }},
+    {"StaleIndexOfASlot", [](Board& b) { b.pieceLists.indexOf[A1] = 1; }},
+    {"IndexOfAnotherList", [](Board& b) { b.pieceLists.indexOf[E5] = 3; }},
+    // Castling rights
+    {"KingSideRightWithoutItsRook", [](Board& b) { shift(b, H1, G1); }},
+    {"QueenSideRightWithoutItsRook", [](Board& b) { shift(b, A8, B8); }},
+    {"RightsWithoutTheKing", [](Board& b) { shift(b, E1, F1); }},
+    {"RookOfTheOtherColour", [](Board& b) { lift(b, H8), put(b, WHITE, ROOK, H8); }},
+    {"UnknownRightBit", [](Board& b) { b.castle |= 16; }},
+    // En passant
+    {"EnPassantOnTheWrongRank", [](Board& b) { b.ep = D3; }},
+    {"EnPassantForTheOtherSide", [](Board& b) { b.side = BLACK, b.xside = WHITE; }},
+    {"EnPassantWithoutThePawn", [](Board& b) { lift(b, D5); }},
+    {"EnPassantSquareOccupied", [](Board& b) { put(b, WHITE, KNIGHT, D6); }},
+    {"EnPassantOriginOccupied", [](Board& b) { put(b, BLACK, KNIGHT, D7); }},
+    {"EnPassantPastTheBoard", [](Board& b) { b.ep = 64 + D6; }},
+    {"EnPassantBelowMinusOne", [](Board& b) { b.ep = -2; }},
+    // Counters and the side to move
+    {"NegativeFiftyMoveClock", [](Board& b) { b.fifty = -1; }},
+    {"NegativePly", [](Board& b) { b.ply = -1; }},
+    {"PlyPastTheLeaf", [](Board& b) { b.hply = MAX_PLY, b.ply = MAX_PLY; }},
+    {"MorePliesThanHistory", [](Board& b) { b.hply = 2, b.ply = 3; }},
+    {"HistoryPastItsEnd", [](Board& b) { b.hply = HISTORY_SIZE + 1; }},
+    {"BothSidesToMove", [](Board& b) { b.xside = b.side; }},
+    {"NoSideToMove", [](Board& b) { b.side = EMPTY, b.xside = EMPTY ^ 1; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, Corrupted, testing::ValuesIn(CORRUPTION_CASES), rowName<CorruptionCase>);
+
+// What the check accepts at its edges: the deepest line on the longest game,
+// a fifty-move clock past any draw, no en-passant square, no rights.
+TEST(InvariantCheck, AcceptsTheEdgesOfWhatPlayCanReach) {
+    TestBoard board = boardAt(CHECKED_POSITION);
+    board->hply = HISTORY_SIZE;
+    board->ply = LEAF_PLY;
+    board->fifty = 100000;
+    EXPECT_TRUE(board->isConsistent());
+    board->ep = -1;
+    board->castle = 0;
     EXPECT_TRUE(board->isConsistent());
 }
 

@@ -468,28 +468,24 @@ TEST(History, HoldsTheLongestGameAndTheDeepestLine) {
     const Snapshot start = snapshotOf(*board, ListOrder::Exact);
     constexpr int SHUFFLE[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     int played = 0;
-    const auto playNext = [&] {
+    const auto nextMove = [&] {
         const int* move = SHUFFLE[played++ % 4];
-        return play(*board, move[0], move[1]);
+        return generatedMove(*board, move[0], move[1]);
     };
 
     for (int i = 0; i < MAX_GAME_PLIES; ++i) {
         ASSERT_FALSE(board->historyFull()) << i;
-        ASSERT_TRUE(playNext()) << i;
-        board->ply = 0;  // a game move leaves the board at the root
+        ASSERT_TRUE(board->playGameMove(nextMove())) << i;
     }
     EXPECT_TRUE(board->historyFull());
-    for (int i = 0; i < LEAF_PLY; ++i) ASSERT_TRUE(playNext()) << i;
+    for (int i = 0; i < LEAF_PLY; ++i) ASSERT_TRUE(board->makeMove(nextMove())) << i;
     EXPECT_EQ(board->hply, MAX_GAME_PLIES + LEAF_PLY);
     EXPECT_EQ(board->ply, LEAF_PLY);
     EXPECT_EQ(board->fifty, MAX_GAME_PLIES + LEAF_PLY);
     EXPECT_TRUE(board->isConsistent());
 
     for (int i = 0; i < LEAF_PLY; ++i) board->unmakeMove();
-    while (board->hply > 0) {
-        board->unmakeMove();
-        board->ply = 0;  // a take-back also leaves the board at the root
-    }
+    while (board->hply > 0) board->takeBackGameMove();
     EXPECT_EQ(snapshotOf(*board, ListOrder::Exact), start);
 }
 
