@@ -95,15 +95,26 @@ public:
     // agrees.
     bool isConsistent() const;
 
-    int color[64];
-    int piece[64];
-    int side = WHITE;
-    int xside = BLACK;
+    int color[64];  // WHITE, BLACK or EMPTY per square, a8 = 0 .. h1 = 63
+    int piece[64];  // PAWN .. KING or EMPTY per square
+    int side = WHITE;   // to move
+    int xside = BLACK;  // always side ^ 1
     PieceList pieceLists;
+    // Castling rights still held, a set of the WHITE_KING_SIDE ..
+    // BLACK_QUEEN_SIDE bits; a right held always has its king and rook at home.
     int castle = ALL_CASTLING;
+    // The square a pawn passed over in a double step on the last move, which
+    // the side to move may capture on; -1 when the last move was none.
     int ep = -1;
+    // Half-moves since the last capture or pawn move; 100 or more is a draw.
+    // Unbounded above: play may go on past the draw.
     int fifty = 0;
+    // Depth of the current search line below the root: 0 at the root, where
+    // game moves are played, at most LEAF_PLY. Indexes firstMove and the
+    // per-ply caches.
     int ply = 0;
+    // Moves in `history`, game and search line together: the next free entry.
+    // Never less than ply, at most HISTORY_SIZE.
     int hply = 0;
 
     Move moveStack[MOVE_STACK_SIZE];
