@@ -214,8 +214,7 @@ const SetupCase SETUP_CASES[] = {
     {"SideToMoveInCheck", "4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", true, "4k3/8/8/8/8/8/8/4R1K1", BLACK, 0, -1, true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, SetBoard, testing::ValuesIn(SETUP_CASES),
-                         rowName<SetupCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, SetBoard, testing::ValuesIn(SETUP_CASES), rowName<SetupCase>);
 
 // Cut anywhere, a text is read without looking past its end (the buffer
 // ends exactly there), and the board is left in a state the engine can play.
@@ -291,8 +290,7 @@ const ListCase LIST_CASES[] = {
     {"RelocateTheLast", {B8, G8, F6}, ListOp::Relocate, F6, E4, {B8, G8, E4}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PieceListOperation, testing::ValuesIn(LIST_CASES),
-                         rowName<ListCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PieceListOperation, testing::ValuesIn(LIST_CASES), rowName<ListCase>);
 
 TEST(PieceLists, RemovingFromAnEmptyListLeavesTheStaleSlotsAlone) {
     PieceList lists;
@@ -453,8 +451,7 @@ const GeometryCase GEOMETRY_CASES[] = {
     {"H4DiagonalTowardH1Side", entries(geometry.diagonalRays[H4][0], 8), {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Examples, GeometryList, testing::ValuesIn(GEOMETRY_CASES),
-                         rowName<GeometryCase>);
+INSTANTIATE_TEST_SUITE_P(Examples, GeometryList, testing::ValuesIn(GEOMETRY_CASES), rowName<GeometryCase>);
 
 // Every step of every list moves by the expected rank and file distance, so
 // no list wraps around an edge, and every ray runs all the way to the edge.
@@ -592,8 +589,7 @@ const AttackCase ATTACK_CASES[] = {
     {"BlackQueenAlongDiagonal", "k7/8/8/8/7q/8/8/4K3 w - - 0 1", BLACK, E1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Examples, IsAttacked, testing::ValuesIn(ATTACK_CASES),
-                         rowName<AttackCase>);
+INSTANTIATE_TEST_SUITE_P(Examples, IsAttacked, testing::ValuesIn(ATTACK_CASES), rowName<AttackCase>);
 
 TEST(InCheck, StartPositionAndFoolsMate) {
     TestBoard board;

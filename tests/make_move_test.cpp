@@ -89,8 +89,7 @@ const LegalityCase LEGALITY_CASES[] = {
     {"BlackPinnedPawnCaptures", "4k3/4p3/5N2/8/8/8/8/4RK2 b - - 0 1", E7, F6, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES),
-                         rowName<LegalityCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES), rowName<LegalityCase>);
 
 // A side switched by hand may face a king in check; taking the king would
 // leave its side without one, so the move is refused.
@@ -217,8 +216,7 @@ const CastlingCase CASTLING_CASES[] = {
     {"BlackD8Attacked", "r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", C8, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES),
-                         rowName<CastlingCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES), rowName<CastlingCase>);
 
 // ---------------------------------------------------------------------------
 // Castling rights
@@ -256,8 +254,7 @@ const RightsCase RIGHTS_CASES[] = {
     {"OtherMoveKeepsRights", "r3k2r/8/8/8/8/8/P7/R3K2R w KQkq - 0 1", A2, A3, 0, 15},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES),
-                         rowName<RightsCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES), rowName<RightsCase>);
 
 // ---------------------------------------------------------------------------
 // En passant
@@ -320,8 +317,7 @@ const EnPassantCase EN_PASSANT_CASES[] = {
     {"Black", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", D4, E3, E4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES),
-                         rowName<EnPassantCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES), rowName<EnPassantCase>);
 
 // ---------------------------------------------------------------------------
 // Promotions and the order of the piece lists
@@ -437,8 +433,7 @@ const WalkCase WALK_CASES[] = {
     {"PromotionsForBlack", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 3, 9483},
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES),
-                         rowName<WalkCase>);
+INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES), rowName<WalkCase>);
 
 // Eight promotions played one by one give white nine queens; the lists hold
 // them, the tree below is counted right, and everything can be taken back.
