@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "book/book.h"
 #include "search/search.h"
+#include "tests/fixture.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -29,12 +30,8 @@ bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {
-    HistoryTable scores = {};
-    auto board = std::make_unique<Board>(scores);
-    if (!board->setBoard(fen)) return false;
-    board->generateMoves();
-    const int index = findMove(*board, text);
-    return index >= 0 && board->makeMove(board->moveStack[index]);
+    TestBoard board;
+    return board->setBoard(fen) && playMove(*board, text);
 }
 
 // The engine's move in a transcript, without the "move " before it.
