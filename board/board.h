@@ -100,8 +100,8 @@ public:
     // agrees.
     bool isConsistent() const;
 
-    int color[64];  // WHITE, BLACK or EMPTY per square, a8 = 0 .. h1 = 63
-    int piece[64];  // PAWN .. KING or EMPTY per square
+    int color[64];      // WHITE, BLACK or EMPTY per square, a8 = 0 .. h1 = 63
+    int piece[64];      // PAWN .. KING or EMPTY per square
     int side = WHITE;   // to move
     int xside = BLACK;  // always side ^ 1
     PieceList pieceLists;

@@ -130,10 +130,8 @@ inline void PrintTo(const Snapshot& s, std::ostream* out) {
 namespace {
 
 template <class Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) {
-    *out << row.name;
-}
+requires requires(const Case& row) { row.name; }
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
 // A row's name as the name of its test.
 template <class Case>
