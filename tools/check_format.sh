@@ -20,11 +20,22 @@ if [[ -z $base ]]; then
     [[ -z $base || $base == "$(git rev-parse HEAD)" ]] && base=HEAD~1
 fi
 
-wanted=$(git clang-format --binary "$formatter" --extensions cpp,h --diff "$base" -- 2>&1 || true)
-if [[ $wanted == diff* ]]; then
-    echo "$wanted"
-    echo "check_format.sh: lines changed since $(git rev-parse --short "$base") are not formatted;" \
-        "git clang-format $base formats them" >&2
-    exit 1
+if ! git rev-parse --verify -q "$base^{commit}" >/dev/null; then
+    echo "check_format.sh: no commit $base to compare with" >&2
+    exit 2
 fi
-echo "changed lines are formatted (since $(git rev-parse --short "$base"))"
+
+wanted=$(git clang-format --binary "$formatter" --extensions cpp,h --diff "$base" -- 2>&1 || true)
+case $wanted in
+    "no modified files to format" | "clang-format did not modify any files")
+        echo "changed lines are formatted (since $(git rev-parse --short "$base"))" ;;
+    diff*)
+        echo "$wanted"
+        echo "check_format.sh: lines changed since $(git rev-parse --short "$base") are not formatted;" \
+            "git clang-format $base formats them" >&2
+        exit 1 ;;
+    *)
+        echo "$wanted" >&2
+        echo "check_format.sh: git clang-format failed" >&2
+        exit 2 ;;
+esac
