@@ -235,12 +235,6 @@ TEST(SetBoardPrefixes, EveryPrefixLeavesAPlayableBoard) {
 // ---------------------------------------------------------------------------
 // Piece lists
 
-std::vector<int> listOf(const PieceList& lists, int colour, int kind) {
-    std::vector<int> squares;
-    for (int i = 0; i < lists.countOf(colour, kind); ++i) squares.push_back(lists.squareAt(colour, kind, i));
-    return squares;
-}
-
 TEST(PieceLists, RebuildListsAscendingSquares) {
     TestBoard board;
     const PieceList& lists = board->pieceLists;

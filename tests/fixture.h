@@ -1,6 +1,7 @@
 // What the tests share: a board of their own, set up from Forsyth-Edwards
-// text, game moves played by their text, a snapshot of everything make and
-// unmake may touch, and names for the rows of parameterised tables.
+// text, game moves played by their text, a searcher with its board, the
+// squares of a piece list, a snapshot of everything make and unmake may touch,
+// and names for the rows of parameterised tables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "book/book.h"
+#include "search/search.h"
 
 namespace kestrova {
 
@@ -61,6 +66,32 @@ inline testing::AssertionResult playMoves(Board& board, std::initializer_list<st
     for (std::string_view text : texts)
         if (testing::AssertionResult played = playMove(board, text); !played) return played;
     return testing::AssertionSuccess();
+}
+
+// A searcher with the book off and a board sharing its history table, as the
+// command loop owns them; the board at the position of the text, if one is
+// given, with its moves generated.
+struct TestEngine {
+    explicit TestEngine(const char* fen = nullptr) {
+        book.enabled = false;
+        if (fen) {
+            EXPECT_TRUE(board->setBoard(fen)) << fen;
+        }
+        board->generateMoves();
+        search->board = board.get();
+    }
+
+    std::ostringstream out;
+    OpeningBook book;
+    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
+    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
+};
+
+// The squares of one piece list, in list order.
+inline std::vector<int> listOf(const PieceList& lists, int colour, int kind) {
+    std::vector<int> squares;
+    for (int i = 0; i < lists.countOf(colour, kind); ++i) squares.push_back(lists.squareAt(colour, kind, i));
+    return squares;
 }
 
 using PieceSquares = std::array<int, PieceList::CAPACITY>;

@@ -322,30 +322,23 @@ INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_C
 // ---------------------------------------------------------------------------
 // Promotions and the order of the piece lists
 
-std::vector<int> listOf(const Board& board, int colour, int kind) {
-    std::vector<int> squares;
-    for (int i = 0; i < board.pieceLists.countOf(colour, kind); ++i)
-        squares.push_back(board.pieceLists.squareAt(colour, kind, i));
-    return squares;
-}
-
 TEST(Promotion, CaptureReordersListsAndTakingBackAppendsThePawn) {
     auto board = boardAt("n3k3/1P6/8/8/8/8/P6P/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{B7, A2, H2}));
+    ASSERT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{B7, A2, H2}));
     ASSERT_TRUE(play(*board, B7, A8, QUEEN));
     EXPECT_EQ(board->piece[A8], QUEEN);
     EXPECT_EQ(board->color[A8], WHITE);
     EXPECT_EQ(board->history[board->hply - 1].capture, KNIGHT);
-    EXPECT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{H2, A2}));
-    EXPECT_EQ(listOf(*board, WHITE, QUEEN), std::vector<int>{A8});
-    EXPECT_TRUE(listOf(*board, BLACK, KNIGHT).empty());
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{H2, A2}));
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, QUEEN), std::vector<int>{A8});
+    EXPECT_TRUE(listOf(board->pieceLists, BLACK, KNIGHT).empty());
     board->unmakeMove();
     EXPECT_EQ(board->piece[B7], PAWN);
     EXPECT_EQ(board->piece[A8], KNIGHT);
     EXPECT_EQ(board->color[A8], BLACK);
-    EXPECT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{H2, A2, B7}));
-    EXPECT_TRUE(listOf(*board, WHITE, QUEEN).empty());
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), std::vector<int>{A8});
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{H2, A2, B7}));
+    EXPECT_TRUE(listOf(board->pieceLists, WHITE, QUEEN).empty());
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), std::vector<int>{A8});
     EXPECT_TRUE(board->isConsistent());
 }
 
@@ -354,8 +347,8 @@ TEST(Promotion, UnderPromotionPutsThePieceChosen) {
         auto board = boardAt("n3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
         ASSERT_TRUE(play(*board, B7, B8, kind));
         EXPECT_EQ(board->piece[B8], kind);
-        EXPECT_EQ(listOf(*board, WHITE, kind), std::vector<int>{B8});
-        EXPECT_TRUE(listOf(*board, WHITE, PAWN).empty());
+        EXPECT_EQ(listOf(board->pieceLists, WHITE, kind), std::vector<int>{B8});
+        EXPECT_TRUE(listOf(board->pieceLists, WHITE, PAWN).empty());
         EXPECT_TRUE(board->isConsistent());
     }
 }
@@ -364,19 +357,19 @@ TEST(Promotion, UnderPromotionPutsThePieceChosen) {
 // generations take black's knights in the other order.
 TEST(PieceListOrder, CaptureTakenBackPutsThePieceLast) {
     auto board = boardAt("1n2k1n1/8/N7/8/8/8/8/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{B8, G8}));
+    ASSERT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{B8, G8}));
     ASSERT_TRUE(play(*board, A6, B8));
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), std::vector<int>{G8});
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), std::vector<int>{G8});
     board->unmakeMove();
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{G8, B8}));
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{G8, B8}));
     EXPECT_TRUE(board->isConsistent());
 }
 
 TEST(PieceListOrder, RefusedCaptureMayReorderTheCapturedKind) {
     auto board = boardAt("4k3/4r3/8/8/8/2n4n/4N3/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{C3, H3}));
+    ASSERT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{C3, H3}));
     EXPECT_FALSE(play(*board, E2, C3));
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{H3, C3}));
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{H3, C3}));
     EXPECT_EQ(board->piece[C3], KNIGHT);
     EXPECT_EQ(board->hply, 0);
     EXPECT_TRUE(board->isConsistent());
