@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "fuzz/replay.h"
 #include "search/search.h"
 #include "tests/transcript.h"
 
@@ -96,6 +97,22 @@ TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
         EXPECT_TRUE(std::equal(std::begin(placement), std::end(placement), engine.board->piece));
         EXPECT_TRUE(engine.board->isConsistent());
     }
+}
+
+// The fuzz target's own check, on inputs of each kind it reads: a clock byte
+// (clock 1 + byte % 100 ms), a mode byte (a fixed depth modulo 16, the last
+// move of a period from bit 4), then the position.
+TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
+    using namespace std::string_literals;
+    const std::string inputs[] = {
+        "\x09\x00"s + QUEENS_EVERYWHERE,
+        "\x09\x17"s + QUEENS_EVERYWHERE,
+        "\x31\x10"s + "qqqq1k2/qqqq4/q7/8/8/8/QQQQ4/QQQQQ1K1 w - - 0 1",
+        "\x00\x07"s + KIWIPETE,
+        "\x20\x01"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "\x05"s,
+    };
+    for (const std::string& input : inputs) EXPECT_EQ(fuzz::replayTimedSearch(input), "") << input;
 }
 
 }  // namespace
