@@ -45,13 +45,16 @@ std::string movePlayed(const std::vector<std::string>& lines) {
     return "";
 }
 
+// A clock of 10 ms, and one that has already run out.
 TEST(TimedSearch, TheFirstIterationGivesUpAtTheClocksShare) {
-    Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, "time 1", "go"});
-    const std::vector<std::string> lines = linesOf(s.run());
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
-        << "an iteration given up reports nothing";
-    EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << movePlayed(lines);
-    EXPECT_LT(s.loop.searcher().nodes, FEW_NODES);
+    for (const char* clock : {"time 1", "time -1"}) {
+        Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, clock, "go"});
+        const std::vector<std::string> lines = linesOf(s.run());
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
+            << clock << ": an iteration given up reports nothing";
+        EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << clock << ": " << movePlayed(lines);
+        EXPECT_LT(s.loop.searcher().nodes, FEW_NODES) << clock;
+    }
 }
 
 TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
