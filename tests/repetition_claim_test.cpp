@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/command_loop.h"
-#include "tests/named_rows.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
