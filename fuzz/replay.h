@@ -183,7 +183,7 @@ inline std::string replayTimedSearch(std::string_view input) {
     book.enabled = false;
     const auto search = std::make_unique<Search>(out, book);
     const auto board = std::make_unique<Board>(search->historyScores);
-    board->setBoard(input.substr(2));  // a refused text leaves the initial position, searched all the same
+    board->setBoard(input.substr(2));  // a refused text leaves the initial position, searched as well
     const detail::Position before = detail::positionOf(*board);
     const bool hasLegalMove = perft(*board, 1) > 0;
 
