@@ -14,6 +14,7 @@
 #include "book/book.h"
 #include "fuzz/replay.h"
 #include "search/search.h"
+#include "tests/fixture.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -30,12 +31,8 @@ bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {
-    HistoryTable scores = {};
-    auto board = std::make_unique<Board>(scores);
-    if (!board->setBoard(fen)) return false;
-    board->generateMoves();
-    const int index = findMove(*board, text);
-    return index >= 0 && board->makeMove(board->moveStack[index]);
+    TestBoard board = boardAt(fen);
+    return playMove(*board, text);
 }
 
 // The engine's move in a transcript, without the "move " before it.
@@ -76,7 +73,6 @@ struct Engine {
     explicit Engine(const char* fen) {
         book.enabled = false;
         EXPECT_TRUE(board->setBoard(fen));
-        board->generateMoves();
     }
 };
 
@@ -88,16 +84,13 @@ TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
                               +[](Engine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
     for (auto run : bothEntries) {
         Engine engine(QUEENS_EVERYWHERE);
-        int placement[64];
-        std::copy(std::begin(engine.board->piece), std::end(engine.board->piece), placement);
+        const Snapshot before = snapshotOf(*engine.board, ListOrder::AsSets);
         run(engine);
         EXPECT_TRUE(engine.search->stopped);
         EXPECT_EQ(engine.out.str(), "") << "no thinking line for an iteration given up";
         ASSERT_TRUE(engine.search->bestMove());
         EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, toText(*engine.search->bestMove())));
-        EXPECT_EQ(engine.board->ply, 0);
-        EXPECT_EQ(engine.board->hply, 0);
-        EXPECT_TRUE(std::equal(std::begin(placement), std::end(placement), engine.board->piece));
+        EXPECT_EQ(snapshotOf(*engine.board, ListOrder::AsSets), before);
         EXPECT_TRUE(engine.board->isConsistent());
     }
 }
