@@ -194,28 +194,30 @@ TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
     }
 }
 
-TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
-    std::string shuffle = "position startpos moves";
-    for (int i = 0; i < 2500; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
-    const std::string tenThousand = uciSession({shuffle, "go depth 1"});
-    EXPECT_TRUE(tenThousand.starts_with("info string position refused: more moves than the engine keeps a history "
-                                        "for; the position stays as it was\n"))
-        << tenThousand.substr(0, 200);
-    EXPECT_TRUE(tenThousand.ends_with("bestmove d2d4\n") || linesOf(tenThousand).size() == 2u);
+std::string knightShuffle(int plies) {
+    constexpr std::string_view MOVES[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string line = "position startpos moves";
+    for (int i = 0; i < plies; ++i) (line += ' ') += MOVES[i % 4];
+    return line;
+}
 
+// Ten thousand moves fit (the fifty-move rule scores the root a draw); a list
+// longer than any game under the fifty-move rule can be is refused.
+TEST(UciPosition, TenThousandMovesAreTakenAndMoreThanAnyGameRefused) {
+    const std::string taken = uciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
+    EXPECT_EQ(withoutTimes(taken), "info depth 1 score cp 0 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n");
+    const std::string refused = uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
+    EXPECT_EQ(refused,
+              "info string position refused: more moves than the engine keeps a history for; the position stays as it "
+              "was\n");
+}
+
+TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
     const std::string megabyte(1 << 20, 'k');
     EXPECT_EQ(uciSession({"position fen " + megabyte + " w"}),
               "info string position refused: the placement " + std::string(40, 'k') +
                   "... is not eight ranks of eight squares; the position stays as it was\n");
     EXPECT_EQ(uciSession({megabyte}), "info string unknown command " + std::string(40, 'k') + "...\n");
-}
-
-TEST(UciPosition, AGameOfEightThousandPliesIsTaken) {
-    std::string shuffle = "position startpos moves";
-    for (int i = 0; i < 2000; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
-    const std::string out = uciSession({NO_BOOK, shuffle, "go depth 1"});
-    EXPECT_FALSE(out.starts_with("info string")) << out.substr(0, 200);
-    EXPECT_TRUE(out.find("bestmove ") != std::string::npos);
 }
 
 TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
