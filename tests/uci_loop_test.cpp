@@ -103,7 +103,8 @@ std::vector<std::string> iterations(const std::string& output) {
             words >> field >> field >> depth >> field >> field >> score >> field >> nodes;
             std::getline(words, rest);
             rest = rest.substr(rest.find(" pv") + 3);
-        } else if (words >> depth >> score >> field >> nodes && depth.find_first_not_of("0123456789") == std::string::npos) {
+        } else if (words >> depth >> score >> field >> nodes &&
+                   depth.find_first_not_of("0123456789") == std::string::npos) {
             std::getline(words, rest);
         } else {
             continue;
@@ -206,7 +207,8 @@ std::string knightShuffle(int plies) {
 TEST(UciPosition, TenThousandMovesAreTakenAndMoreThanAnyGameRefused) {
     const std::string taken = uciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
     EXPECT_EQ(withoutTimes(taken), "info depth 1 score cp 0 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n");
-    const std::string refused = uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
+    const std::string refused =
+        uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
     EXPECT_EQ(refused,
               "info string position refused: more moves than the engine keeps a history for; the position stays as it "
               "was\n");
@@ -246,8 +248,7 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
 // the time taken.
 TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
-                                 "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1",
-                                 "go wtime -30 btime 5000"}) {
+                                 "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1", "go wtime -30 btime 5000"}) {
         const std::string out = uciSession({fen(ITALIAN), go});
         const std::vector<std::string> lines = linesOf(out);
         ASSERT_FALSE(lines.empty()) << go;

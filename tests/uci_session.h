@@ -111,8 +111,7 @@ private:
     // Each wait looks only at lines after the one the last wait matched.
     bool matchesFrom(const std::string& prefix) {
         std::size_t begin = searched;
-        for (std::size_t end = written.find('\n', begin); end != std::string::npos;
-             end = written.find('\n', begin)) {
+        for (std::size_t end = written.find('\n', begin); end != std::string::npos; end = written.find('\n', begin)) {
             const std::string line = written.substr(begin, end - begin);
             begin = end + 1;
             if (line.starts_with(prefix)) {
