@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixture.h"
 #include "tests/uci_session.h"
 
 namespace kestrova {
@@ -44,6 +45,9 @@ TEST(UciHandshake, IdentityOptionsAndReadiness) {
         // Words UCI does not know are passed over up to the first command.
         {{"please isready now"}, "readyok\n"},
         {{"debug on", "register later", "stop", "ponderhit"}, ""},
+        // A new game forgets the position before it.
+        {{NO_BOOK, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "ucinewgame", "go depth 1"},
+         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
         {{"xyzzy", "   "}, "info string unknown command xyzzy\n"},
     });
 }
@@ -146,9 +150,21 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
         EXPECT_EQ(linesOf(out).size(), 1u) << out;
         EXPECT_TRUE(FIRST_BOOK_MOVES.count(bestMoveOf(out))) << out;
     }
-    // After 1.e4 the book knows only answers that keep the game in its lines.
-    const std::string reply = uciSession({"position startpos moves e2e4", "go depth 5"});
-    EXPECT_EQ(linesOf(reply).size(), 1u) << reply;
+    // After 1.e4 c5 2.Nf3 the answer is one of the book's continuations, as
+    // the xboard side would draw it from the same game.
+    const TestBoard sicilian = boardAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*sicilian, {"e2e4", "c7c5", "g1f3"}));
+    std::ostringstream silent;
+    OpeningBook book;
+    const BookCandidates candidates = book.candidates(*sicilian, silent);
+    ASSERT_GT(candidates.size, 1);
+    std::set<std::string> continuations;
+    for (int i = 0; i < candidates.size; ++i) continuations.insert(toText(candidates.moves[i]));
+    for (int game = 0; game < 5; ++game) {
+        const std::string reply = uciSession({"position startpos moves e2e4 c7c5 g1f3", "go depth 5"});
+        EXPECT_EQ(linesOf(reply).size(), 1u) << reply;
+        EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
+    }
 
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
