@@ -65,6 +65,8 @@ const std::vector<std::string> BLACK_KNIGHT_FIRST = {"g8f6", "g1f3", "f6g8", "f3
 const std::vector<std::string> KING_SIDE_ROOKS = {"h1g1", "h8g8", "g1h1", "g8h8"};
 const std::vector<std::string> QUEEN_SIDE_ROOKS = {"a1b1", "a8b8", "b1a1", "b8a8"};
 
+// The rows are laid out by hand, one field per line where that reads best.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Positions, RepetitionClaim,
     testing::Values(
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // half-move 13; at 17 it stands for the fifth time.
         ClaimCase{"en_passant_capture_impossible", "new", joined({"e2e4"}, repeated(BLACK_KNIGHT_FIRST, 4)), 13,
                   16}),
-    [](const testing::TestParamInfo<ClaimCase>& row) { return std::string(row.param.name); });
+    rowName<ClaimCase>);
+// clang-format on
 
 // The count takes the game's moves back and plays them again: the board,
 // its rights, its clocks and its history end as found, and the rights a king
