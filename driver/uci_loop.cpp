@@ -215,7 +215,7 @@ void UciLoop::think(const GoCommand& command) {
     if (command.depth > 0) {
         limits.maxDepth = command.depth;
     } else if (command.mate > 0) {
-        limits.maxDepth = std::min(2 * command.mate - 1, MAX_PLY);
+        limits.maxDepth = 2 * std::min(command.mate, MAX_PLY) - 1;
     }
 
     if (command.infinite || command.ponder) {

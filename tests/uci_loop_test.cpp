@@ -276,6 +276,7 @@ TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     // A go without limits ends by itself only where the search does, at a
     // mate. A mate in two is found within three plies, and ends the search.
     EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
+    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go mate 2147483647"}).ends_with("bestmove d1d8\n"));
     const std::string mate = uciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
     EXPECT_TRUE(mate.find("score mate 2") != std::string::npos) << mate;
     EXPECT_LE(iterations(mate).size(), 3u) << mate;
