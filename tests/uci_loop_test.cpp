@@ -171,7 +171,9 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     EXPECT_EQ(iterations(uciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
     EXPECT_EQ(iterations(uciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
     // Analysis and pondering always search.
-    EXPECT_EQ(iterations(uciSession({"position startpos", "go infinite depth 2"})).size(), 2u);
+    const std::string analysis = uciSession({"position startpos", "go infinite depth 2"});
+    EXPECT_EQ(iterations(analysis).size(), 2u);
+    EXPECT_TRUE(analysis.ends_with("bestmove d2d4\n")) << analysis;
 }
 
 // A refused position command leaves the one before it, whatever part of it
@@ -262,6 +264,18 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
 
 // Each limit ends the search with a move; checked by the lines printed, not
 // the time taken.
+// With the input at its end no "stop" can come: a search that only "stop"
+// would end takes the end of input for it and answers; "go infinite" and
+// "go ponder" that have ended by themselves answer too.
+TEST(UciGo, TheEndOfInputStopsASearchThatOnlyStopWouldEnd) {
+    for (const std::string go : {"go infinite", "go ponder wtime 1000 btime 1000", "go"}) {
+        const std::string out = uciSession({fen(ITALIAN), go});
+        EXPECT_TRUE(linesOf(out).back().starts_with("bestmove ")) << go << "\n" << out;
+        EXPECT_LT(iterations(out).size(), 10u) << out;
+        EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), go}).ends_with("bestmove d1d8\n")) << go;
+    }
+}
+
 TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
                                  "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1", "go wtime -30 btime 5000"}) {
