@@ -96,6 +96,7 @@ UciLoop::UciLoop(std::istream& input_, std::ostream& output)
       openingBook(std::make_unique<OpeningBook>()),
       searchState(std::make_unique<Search>(output, *openingBook)),
       position(std::make_unique<Board>(searchState->historyScores)) {
+    openingBook->errorLinePrefix = "info string ";
     searchState->thinkingFormat = ThinkingFormat::UCI;
     searchState->setInputHook(&input.attention(), &UciLoop::hearInput, this);
     position->generateMoves();

@@ -166,6 +166,11 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
         EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
     }
 
+    // The book's one line cut short is reported as UCI reports what it
+    // does not know.
+    EXPECT_TRUE(uciSession({"position startpos moves a2a3", "go depth 1"})
+                    .starts_with("info string Book error:*a2a3 a6a*\ninfo depth 1 "));
+
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     EXPECT_EQ(iterations(uciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
