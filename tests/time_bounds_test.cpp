@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,27 +61,14 @@ TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
     EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(lines))) << movePlayed(lines);
 }
 
-// A searcher and board as the command loop owns them, the book off.
-struct Engine {
-    std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
-    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
-
-    explicit Engine(const char* fen) {
-        book.enabled = false;
-        EXPECT_TRUE(board->setBoard(fen));
-    }
-};
-
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
 // at the clock, before any root move of the first iteration is finished, and
 // must still name a legal move and leave the board as it was.
 TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
-    const auto bothEntries = {+[](Engine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
-                              +[](Engine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
+    const auto bothEntries = {+[](TestEngine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
+                              +[](TestEngine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
     for (auto run : bothEntries) {
-        Engine engine(QUEENS_EVERYWHERE);
+        TestEngine engine(QUEENS_EVERYWHERE);
         const Snapshot before = snapshotOf(*engine.board, ListOrder::AsSets);
         run(engine);
         EXPECT_TRUE(engine.search->stopped);
