@@ -20,8 +20,8 @@ virtual X display, and reports how the games ended.
             with -o and the options it was started with), say one cut short
 
 While the games are played a line after each one gives the games done and
-Kestrova's wins, draws and losses; the report ends with the Elo difference,
-its 95% error margin and the likelihood of superiority.
+Kestrova's wins, draws and losses; the report at the end adds the Elo
+difference, its 95% error margin and the likelihood of superiority.
 
 Exit status: 0 when every game ended with a proper result and Kestrova lost
 none on time, by an illegal move, by a crash or by a protocol error; 1 when
@@ -46,7 +46,8 @@ import match_report
 
 SKIPPED = 77
 TOOLS_DIR = Path(__file__).resolve().parent
-USAGE = __doc__.split("\n\n", 1)[1].split("\n\nWhile", 1)[0] + "\n"
+# The synopsis and the options: the docstring's second and third paragraphs.
+USAGE = "\n\n".join(__doc__.split("\n\n")[1:3]) + "\n"
 # Debian installs xboard and its engines in the games folder, which root's
 # PATH leaves out.
 SEARCH_PATH = os.environ.get("PATH", os.defpath) + os.pathsep + "/usr/games"
@@ -109,7 +110,7 @@ def parse_options(argv):
     report_only = False
     for option, value in options:
         if option == "-h":
-            sys.stdout.write(USAGE)
+            sys.stdout.write(__doc__)
             sys.exit(0)
         if option == "-r":
             report_only = True
@@ -289,9 +290,13 @@ def main(argv):
         skip(f"opponent {opponent[0]} is not installed")
 
     match_dir = Path(directory or tempfile.mkdtemp(prefix="kestrova-match.", dir="/tmp"))
-    match_dir.mkdir(parents=True, exist_ok=True)
-    match_dir = match_dir.resolve()
-    remove_earlier_match(match_dir)
+    try:
+        match_dir.mkdir(parents=True, exist_ok=True)
+        match_dir = match_dir.resolve()
+        remove_earlier_match(match_dir)
+    except OSError as error:
+        print(f"match.py: cannot keep the match in {directory}: {error.strerror}", file=sys.stderr)
+        return 2
 
     if instance_timeout:
         timeout = int(instance_timeout)

@@ -235,8 +235,9 @@ def write_lines(path, lines):
 
 
 def report(match_dir, settings):
-    """Prints the summary; True when every game ended properly and Kestrova
-    lost none on time, by an illegal move, a crash or a protocol error."""
+    """Prints the summary, and the details when the match failed; True when
+    every game ended properly and Kestrova lost none on time, by an illegal
+    move, by a crash or by a protocol error."""
     match_dir = Path(match_dir)
     games = read_games(match_dir)
     crashes = [end for end in engine_ends(match_dir) if end.is_crash()]
@@ -272,8 +273,13 @@ def report(match_dir, settings):
 
     complete = len(games) == settings.games and unfinished == 0
     clean = k_time + k_illegal + k_false_mate + k_crashes + len(protocol_errors) == 0
-    if complete and clean:
-        return True
+    if not (complete and clean):
+        print_failure(match_dir, games, crashes, protocol_errors)
+    return complete and clean
+
+
+def print_failure(match_dir, games, crashes, protocol_errors):
+    """Everything needed to see what went wrong without opening the logs."""
     print("FAILED. How each game ended (instance, round, white, black, result, comment, Kestrova's side, outcome, cause):")
     for game in games:
         print("  " + game.row())
@@ -286,8 +292,7 @@ def report(match_dir, settings):
         for line in protocol_errors:
             print("  " + line)
     for job_dir in job_dirs(match_dir):
-        status = (read_lines(job_dir / "xboard.status") or ["none"])[0].strip() or "none"
+        status = (read_lines(job_dir / "xboard.status") + [""])[0].strip() or "none"
         if status != "0":
             print(f"xboard in {job_dir} ended with status {status} (124: stopped by the time limit)")
         print(f"xboard debug log: {job_dir}/xboard.log")
-    return False
