@@ -164,7 +164,7 @@ def format_rate(rate):
     return f"{rate / 1e6:8.2f} M"
 
 
-def print_table(builds, best, notes):
+def print_table(builds, best):
     baseline, current = builds
     print()
     print(f"{'measure':<30} {'count':>11} {baseline.name + ' /s':>12} {current.name + ' /s':>12} {'ratio':>6}")
@@ -172,48 +172,53 @@ def print_table(builds, best, notes):
         old, new = best[measure.name][baseline.name], best[measure.name][current.name]
         ratio = f"{new.rate / old.rate:.2f}" if old.rate > 0 else "-"
         print(f"{measure.name:<30} {new.count:>11} {format_rate(old.rate):>12} {format_rate(new.rate):>12} {ratio:>6}")
-        if old.count != new.count:
-            notes.append(f"{measure.name}: the counts differ ({baseline.name} {old.count}, {current.name} {new.count})")
     print()
     print("count: nodes or leaves of one run; /s: the best of the runs, in millions a second;")
     print(f"ratio: {current.name} over {baseline.name}, above 1 when the current build is faster.")
 
 
-def main(repo, commit, current_dir, rounds, pin, jobs, log_dir):
-    """Returns the exit status: 0 when both builds ran every measure with the
-    same counts, 1 otherwise."""
-    if not (current_dir / "kestrova-perft").exists() or not bench_command(Build("current", current_dir)):
-        print(f"compare_speed.py: no current build in {current_dir} (build it with: make build)", file=sys.stderr)
+def count_differences(builds, best):
+    """A note for each measure whose builds counted differently."""
+    baseline, current = builds
+    notes = []
+    for measure in MEASURES:
+        old, new = best[measure.name][baseline.name].count, best[measure.name][current.name].count
+        if old != new:
+            notes.append(f"{measure.name}: the counts differ ({baseline.name} {old}, {current.name} {new})")
+    return notes
+
+
+def main(repo, options, notes):
+    """Compares the build that holds options.kestrova with one of
+    options.baseline. Returns the exit status: 0 when both builds ran every
+    measure with the same counts, 1 otherwise. What the reader should know
+    goes to notes."""
+    current = Build("current", options.kestrova.parent)
+    if not (current.directory / "kestrova-perft").exists() or not bench_command(current):
+        print(f"compare_speed.py: no current build in {current.directory} (build it with: make build)", file=sys.stderr)
         return 1
     try:
-        full_commit = git(repo, "rev-parse", "--verify", "--quiet", f"{commit}^{{commit}}")
+        commit = git(repo, "rev-parse", "--verify", "--quiet", f"{options.baseline}^{{commit}}")
     except BaselineError:
-        print(f"compare_speed.py: {commit} is not a commit of {repo}", file=sys.stderr)
+        print(f"compare_speed.py: {options.baseline} is not a commit of {repo}", file=sys.stderr)
         return 1
-    label = full_commit[:7]
-    notes = [] if pin else ["taskset not found: runs are not pinned to one core"]
+    label = commit[:7]
     work_dir = Path(tempfile.mkdtemp(prefix=f"kestrova-baseline-{label}."))
+    build_log = options.log_dir / "baseline-build.log"
     try:
-        print(f"Building {label} in {work_dir} (log: {log_dir}/baseline-build.log)", flush=True)
-        baseline_dir = build_baseline(repo, full_commit, work_dir, jobs, log_dir / "baseline-build.log")
-        builds = (Build(label, baseline_dir), Build("current", current_dir))
-        core = f", pinned to core {pin[-1]}" if pin else ""
-        print(f"{label} against the build in {current_dir}: best of {rounds} runs each, alternating{core}")
-        print(f"Outputs of every run: {log_dir}/runs.txt", flush=True)
-        with open(log_dir / "runs.txt", "w", encoding="utf-8") as log:
-            best = compare(builds, rounds, pin, log)
+        print(f"Building {label} in {work_dir} (log: {build_log})", flush=True)
+        builds = (Build(label, build_baseline(repo, commit, work_dir, options.jobs, build_log)), current)
+        core = f", pinned to core {options.core}" if options.pin else ""
+        print(f"{label} against the build in {current.directory}: best of {options.rounds} runs each, alternating{core}")
+        print(f"Outputs of every run: {options.log_dir}/runs.txt", flush=True)
+        with open(options.log_dir / "runs.txt", "w", encoding="utf-8") as log:
+            best = compare(builds, options.rounds, options.pin, log)
     except BaselineError as error:
         print(f"compare_speed.py: {error}", file=sys.stderr)
         return 1
     finally:
         remove_worktree(repo, work_dir)
-    print_table(builds, best, notes)
-    if notes:
-        print()
-        print("Notes:")
-        for note in notes:
-            print(f"  - {note}")
-    same_counts = all(
-        best[measure.name][builds[0].name].count == best[measure.name][builds[1].name].count for measure in MEASURES
-    )
-    return 0 if same_counts else 1
+    print_table(builds, best)
+    differences = count_differences(builds, best)
+    notes += differences
+    return 1 if differences else 0

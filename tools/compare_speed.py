@@ -190,19 +190,13 @@ def timing_notes(engine, name, run, think_seconds):
     return notes
 
 
-def compare_with_peers(options):
-    if not (options.kestrova.is_file() and os.access(options.kestrova, os.X_OK)):
-        print(f"compare_speed.py: no Kestrova binary at {options.kestrova} (build it with: make build)", file=sys.stderr)
-        return 1
-    missing = [peer for peer in PEERS if shutil.which(peer) is None]
-    engines = ["kestrova"] + [peer for peer in PEERS if peer not in missing]
+def print_heading(options, missing):
     if missing:
         names = " ".join(missing)
         print(
             f"Missing engines, left out: {names} (not found in PATH or /usr/games;"
             f" Debian packages: apt-get install -y {names})"
         )
-    notes = [] if options.pin else ["taskset not found: runs are not pinned to one core"]
     pinned = f", pinned to core {options.core}" if options.pin else ""
     print(f"Thinking time: about {options.think_seconds} s per engine and position, one engine at a time{pinned}")
     for name, fen in POSITIONS:
@@ -210,9 +204,23 @@ def compare_with_peers(options):
     print(f"Transcripts: {options.log_dir}")
     print()
     print(TABLE_ROW % ("engine", "position", "depth", "nodes", "seconds", "nodes/s", "kes/peer", "move s", "move"))
+
+
+def print_run(engine, name, run, nps, ratio):
+    nps_text = "-" if nps is None else f"{nps:.0f}"
+    seconds = f"{run.centiseconds / 100:.2f}"
+    print(TABLE_ROW % (engine, name, run.depth, run.nodes, seconds, nps_text, ratio, f"{run.wall:.2f}", run.move))
+
+
+def compare_with_peers(options, notes):
+    if not (options.kestrova.is_file() and os.access(options.kestrova, os.X_OK)):
+        print(f"compare_speed.py: no Kestrova binary at {options.kestrova} (build it with: make build)", file=sys.stderr)
+        return 1
+    missing = [peer for peer in PEERS if shutil.which(peer) is None]
+    print_heading(options, missing)
     status = 0
     kestrova_nps = {}
-    for engine in engines:
+    for engine in ["kestrova"] + [peer for peer in PEERS if peer not in missing]:
         for name, fen in POSITIONS:
             try:
                 run = run_engine(engine, name, fen, options, notes)
@@ -227,24 +235,20 @@ def compare_with_peers(options):
             if engine == "kestrova":
                 kestrova_nps[name] = nps
             reference = kestrova_nps.get(name)
-            ratio = f"{reference / nps:.2f}" if reference and nps else "-"
-            print(
-                TABLE_ROW
-                % (
-                    engine, name, run.depth, run.nodes, f"{run.centiseconds / 100:.2f}",
-                    "-" if nps is None else f"{nps:.0f}", ratio, f"{run.wall:.2f}", run.move,
-                )
-            )  # fmt: skip
+            print_run(engine, name, run, nps, f"{reference / nps:.2f}" if reference and nps else "-")
             notes += timing_notes(engine, name, run, options.think_seconds)
     print()
     print("nodes and seconds: the last thinking line before the move; kes/peer: Kestrova's")
     print("nodes per second over the engine's on the same position; move s: wall time from go to move.")
+    return status
+
+
+def print_notes(notes):
     if notes:
         print()
         print("Notes:")
         for note in notes:
             print(f"  - {note}")
-    return status
 
 
 def positive_integer(text):
@@ -297,12 +301,13 @@ def parse_options(argv):
 def main(argv):
     options = parse_options(argv)
     os.environ["PATH"] = SEARCH_PATH
+    notes = [] if options.pin else ["taskset not found: runs are not pinned to one core"]
     if options.baseline:
-        return baseline_speed.main(
-            REPO_DIR, options.baseline, options.kestrova.parent, options.rounds, options.pin, options.jobs,
-            options.log_dir,
-        )  # fmt: skip
-    return compare_with_peers(options)
+        status = baseline_speed.main(REPO_DIR, options, notes)
+    else:
+        status = compare_with_peers(options, notes)
+    print_notes(notes)
+    return status
 
 
 if __name__ == "__main__":

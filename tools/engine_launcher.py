@@ -11,9 +11,13 @@ instance's directory, how the engine ended: exit status 0, or death by
 SIGTERM after xboard sent it, is a normal end; anything else is a crash.
 """
 
+import json
+import os
 import signal
+import subprocess
 import sys
 
+RECORD_FILE = "engines.txt"
 child = None
 terminated = False
 
@@ -24,18 +28,6 @@ def pass_on(signum, _frame):
         terminated = True
     if child is not None:
         child.send_signal(signum)
-
-
-# In place before anything slower runs: a SIGINT must never end the launcher.
-# A signal that comes before the engine exists is not passed on.
-signal.signal(signal.SIGINT, pass_on)
-signal.signal(signal.SIGTERM, pass_on)
-
-import json  # noqa: E402
-import os  # noqa: E402
-import subprocess  # noqa: E402
-
-RECORD_FILE = "engines.txt"
 
 
 def record(*fields):
@@ -53,6 +45,10 @@ def exit_status(returncode):
 
 def main():
     global child
+    # A SIGINT must never end the launcher itself. A signal that comes before
+    # the engine exists is not passed on.
+    signal.signal(signal.SIGINT, pass_on)
+    signal.signal(signal.SIGTERM, pass_on)
     launcher = os.path.abspath(sys.argv[0])
     role = os.path.basename(launcher).removeprefix("launch-")
     with open(launcher + ".command", encoding="utf-8") as command_file:

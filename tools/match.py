@@ -160,7 +160,7 @@ def xboard_command(match_dir, job_dir, games, moves, time_control):
         "-xreuse", "-xreuse2", "-matchPause", "500", "-soundProgram", "",
         "-firstComputerString", "", "-secondComputerString", "",
         "-sgf", "games.pgn", "-debug", "-nameOfDebugFile", "xboard.log",
-    ]  # fmt: skip
+    ]
 
 
 def play_instances(match_dir, moves, time_control, timeout, shares):
@@ -180,7 +180,7 @@ def play_instances(match_dir, moves, time_control, timeout, shares):
                 xboard_command(match_dir, job_dir, games, moves, time_control),
                 cwd=job_dir, env=environment, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
                 process_group=0,
-            )  # fmt: skip
+            )
         instances.append((job_dir, process))
     deadline = time.monotonic() + timeout
     for job_dir, process in instances:
@@ -250,7 +250,7 @@ def play_match(match_dir, engine, opponent, match, timeout):
         runner = subprocess.Popen(
             ["xvfb-run", "-a"] + inner, env=environment, stdin=subprocess.DEVNULL, stdout=output,
             stderr=subprocess.STDOUT,
-        )  # fmt: skip
+        )
         while runner.poll() is None:
             time.sleep(POLL_SECONDS)
             score.update()
