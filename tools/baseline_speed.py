@@ -209,7 +209,10 @@ def main(repo, options, notes):
         print(f"Building {label} in {work_dir} (log: {build_log})", flush=True)
         builds = (Build(label, build_baseline(repo, commit, work_dir, options.jobs, build_log)), current)
         core = f", pinned to core {options.core}" if options.pin else ""
-        print(f"{label} against the build in {current.directory}: best of {options.rounds} runs each, alternating{core}")
+        print(
+            f"{label} against the build in {current.directory}:"
+            f" best of {options.rounds} runs each, alternating{core}"
+        )
         print(f"Outputs of every run: {options.log_dir}/runs.txt", flush=True)
         with open(options.log_dir / "runs.txt", "w", encoding="utf-8") as log:
             best = compare(builds, options.rounds, options.pin, log)

@@ -214,7 +214,8 @@ def print_run(engine, name, run, nps, ratio):
 
 def compare_with_peers(options, notes):
     if not (options.kestrova.is_file() and os.access(options.kestrova, os.X_OK)):
-        print(f"compare_speed.py: no Kestrova binary at {options.kestrova} (build it with: make build)", file=sys.stderr)
+        message = f"no Kestrova binary at {options.kestrova} (build it with: make build)"
+        print(f"compare_speed.py: {message}", file=sys.stderr)
         return 1
     missing = [peer for peer in PEERS if shutil.which(peer) is None]
     print_heading(options, missing)

@@ -38,9 +38,8 @@ class Game:
     cause: str = ""
 
     def row(self):
-        return "\t".join(
-            (self.job, self.round, self.white, self.black, self.result, self.comment, self.side, self.outcome, self.cause)
-        )
+        fields = (self.job, self.round, self.white, self.black, self.result, self.comment)
+        return "\t".join(fields + (self.side, self.outcome, self.cause))
 
 
 def job_dirs(match_dir):
@@ -267,7 +266,10 @@ def report(match_dir, settings):
         f"  Kestrova: time forfeits {k_time}  illegal moves {k_illegal}  crashes {k_crashes}"
         f"  protocol errors {k_false_mate + len(protocol_errors)}"
     )
-    print(f"  opponent: time forfeits {o_time}  illegal moves {o_illegal}  crashes {o_crashes}  false claims {o_claims}")
+    print(
+        f"  opponent: time forfeits {o_time}  illegal moves {o_illegal}  crashes {o_crashes}"
+        f"  false claims {o_claims}"
+    )
     print(f"  SIGINTs sent to Kestrova by xboard: {sigints}; its lowest clock before a move: {lowest_clock(match_dir)}")
     print(f"  games, debug logs and engine records: {match_dir}")
 
@@ -280,7 +282,10 @@ def report(match_dir, settings):
 
 def print_failure(match_dir, games, crashes, protocol_errors):
     """Everything needed to see what went wrong without opening the logs."""
-    print("FAILED. How each game ended (instance, round, white, black, result, comment, Kestrova's side, outcome, cause):")
+    print(
+        "FAILED. How each game ended"
+        " (instance, round, white, black, result, comment, Kestrova's side, outcome, cause):"
+    )
     for game in games:
         print("  " + game.row())
     if crashes:

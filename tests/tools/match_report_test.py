@@ -89,7 +89,10 @@ class EngineRecords(unittest.TestCase):
         crashes = [end.describe() for end in match_report.engine_ends(self.job_dir.parent) if end.is_crash()]
         self.assertEqual(
             crashes,
-            ["kestrova pid 301 exit status 130 (signal 2) during the game", "kestrova pid - exit status 127 during the game"],
+            [
+                "kestrova pid 301 exit status 130 (signal 2) during the game",
+                "kestrova pid - exit status 127 during the game",
+            ],
         )
 
     def test_engines_never_ended_are_the_strays(self):
