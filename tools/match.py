@@ -260,6 +260,25 @@ def play_match(match_dir, engine, opponent, match, timeout):
         print(f"  xvfb-run ended with status {runner.returncode}; its output: {match_dir}/xvfb-run.out")
 
 
+def skip_unless_installed(opponent):
+    if not installed("xboard"):
+        skip("xboard is not installed (apt-get install xboard)")
+    if not installed("xvfb-run"):
+        skip("xvfb-run is not installed (apt-get install xvfb xauth)")
+    if not installed("xauth"):
+        skip("xauth is not installed (apt-get install xauth)")
+    if not installed(opponent):
+        skip(f"opponent {opponent} is not installed")
+
+
+def default_instance_timeout(match):
+    """A game rarely outlasts four time controls; the limit only guards
+    against a hung xboard, so it is generous."""
+    per_game = 8 * time_control_seconds(match.time) + 30
+    per_instance = -(-match.games // match.jobs)
+    return per_instance * per_game + 60
+
+
 def main(argv):
     if argv[:1] == ["--play-instances"]:
         directory, moves, time_control, timeout, *shares = argv[1:]
@@ -277,17 +296,14 @@ def main(argv):
         print(f"match.py: engine {engine_argument} is not an executable file", file=sys.stderr)
         return 2
     # The opponent's command line is split into its words as a shell would.
-    opponent = shlex.split(OPPONENT_COMMANDS.get(match.opponent, match.opponent))
+    try:
+        opponent = shlex.split(OPPONENT_COMMANDS.get(match.opponent, match.opponent))
+    except ValueError as error:
+        print(f"match.py: opponent {match.opponent}: {error}", file=sys.stderr)
+        return 2
     if not opponent:
         usage_error()
-    if not installed("xboard"):
-        skip("xboard is not installed (apt-get install xboard)")
-    if not installed("xvfb-run"):
-        skip("xvfb-run is not installed (apt-get install xvfb xauth)")
-    if not installed("xauth"):
-        skip("xauth is not installed (apt-get install xauth)")
-    if not installed(opponent[0]):
-        skip(f"opponent {opponent[0]} is not installed")
+    skip_unless_installed(opponent[0])
 
     match_dir = Path(directory or tempfile.mkdtemp(prefix="kestrova-match.", dir="/tmp"))
     try:
@@ -298,15 +314,7 @@ def main(argv):
         print(f"match.py: cannot keep the match in {directory}: {error.strerror}", file=sys.stderr)
         return 2
 
-    if instance_timeout:
-        timeout = int(instance_timeout)
-    else:
-        # A game rarely outlasts four time controls; the limit only guards
-        # against a hung xboard, so it is generous.
-        per_game = 8 * time_control_seconds(match.time) + 30
-        per_instance = -(-match.games // match.jobs)
-        timeout = per_instance * per_game + 60
-    play_match(match_dir, engine, opponent, match, timeout)
+    play_match(match_dir, engine, opponent, match, int(instance_timeout or default_instance_timeout(match)))
     return 0 if match_report.report(match_dir, match) else 1
 
 
