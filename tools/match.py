@@ -228,9 +228,26 @@ class RunningScore:
     """Prints a line whenever another game has been saved."""
 
     def __init__(self, match_dir, total):
-        self.match_dir, self.total, self.shown = match_dir, total, None
+        self.match_dir, self.total = match_dir, total
+        self.files_seen, self.shown = None, None
+
+    def pgn_files(self):
+        """Names, sizes and times of the saved games: the games are read again
+        only when these change."""
+        files = []
+        for job_dir in match_report.job_dirs(self.match_dir):
+            try:
+                status = (job_dir / "games.pgn").stat()
+            except OSError:
+                continue
+            files.append((job_dir.name, status.st_size, status.st_mtime_ns))
+        return files
 
     def update(self):
+        files = self.pgn_files()
+        if files == self.files_seen:
+            return
+        self.files_seen = files
         games = match_report.read_games(self.match_dir)
         score = (len(games), match_report.tally(games))
         if games and score != self.shown:
