@@ -14,6 +14,7 @@ import sys
 import tempfile
 from dataclasses import dataclass
 from pathlib import Path
+from typing import Callable
 
 START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 PERFT_DEPTH = 6
@@ -43,9 +44,9 @@ class Run:
 class Measure:
     name: str
     unit: str
-    # The command that runs the measure in a build, and the parser of its output.
-    command: object
-    parse: object
+    # The command that runs the measure in a build, and the reader of its output.
+    command: Callable
+    parse: Callable
 
 
 def bench_command(build):
