@@ -82,7 +82,7 @@ BenchResult runBench(int depth, std::ostream& out) {
             printLine(out, "bad position %.*s", static_cast<int>(fen.size()), fen.data());
             continue;
         }
-        search->thinkToDepth(0, depth, *board);
+        search->thinkToDepth(0, depth, 0, *board);
         printLine(out, "%12lld  %.*s", static_cast<long long>(search->nodes), static_cast<int>(fen.size()),
                   fen.data());
         result.nodes += search->nodes;
