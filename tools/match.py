@@ -142,10 +142,14 @@ def remove_earlier_match(match_dir):
 
 
 def write_launcher(match_dir, role, command):
-    """The launcher runs under this very interpreter, whatever PATH says."""
+    """A copy of engine_launcher.py with the engine's command beside it. The
+    copy keeps a match going whatever happens to the work tree meanwhile, and
+    runs under this very interpreter, whatever PATH says."""
     launcher = match_dir / f"launch-{role}"
     source = (TOOLS_DIR / "engine_launcher.py").read_text(encoding="utf-8")
-    launcher.write_text(f"#!{sys.executable}\n" + source.split("\n", 1)[1], encoding="utf-8")
+    if source.startswith("#!"):
+        source = source.split("\n", 1)[1]
+    launcher.write_text(f"#!{sys.executable}\n" + source, encoding="utf-8")
     launcher.chmod(0o755)
     (match_dir / f"launch-{role}.command").write_text(json.dumps(command) + "\n", encoding="utf-8")
 
