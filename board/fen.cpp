@@ -10,17 +10,6 @@ namespace {
 // promoted pawns.
 constexpr int INITIAL_COUNT[6] = {8, 2, 2, 2, 1, 1};
 
-// The king and rook squares each castling right needs.
-struct CastlingHome {
-    int right, colour, kingSquare, rookSquare;
-};
-constexpr CastlingHome CASTLING_HOMES[4] = {
-    {WHITE_KING_SIDE, WHITE, E1, H1},
-    {WHITE_QUEEN_SIDE, WHITE, E1, A1},
-    {BLACK_KING_SIDE, BLACK, E8, H8},
-    {BLACK_QUEEN_SIDE, BLACK, E8, A8},
-};
-
 // The text is read with one index that never looks past its end: a character
 // beyond it reads as NUL, which no step takes for anything it looks for.
 unsigned char charAt(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }
@@ -137,32 +126,6 @@ bool isPlayable(const Board& board) {
     return true;
 }
 
-// Castling code moves the rook of a right without looking, so a right whose
-// king or rook is not at home must go.
-void dropImpossibleRights(Board& board) {
-    for (const CastlingHome& home : CASTLING_HOMES) {
-        const bool kingHome = board.color[home.kingSquare] == home.colour && board.piece[home.kingSquare] == KING;
-        const bool rookHome = board.color[home.rookSquare] == home.colour && board.piece[home.rookSquare] == ROOK;
-        if (!kingHome || !rookHome) board.castle &= ~home.right;
-    }
-}
-
-// An en-passant square is right only just behind a pawn of the side not to
-// move that can have arrived there by a double step; anything else would let
-// the generator capture a pawn that is not there.
-void dropImpossibleEnPassant(Board& board) {
-    const int ep = board.ep;
-    if (ep < 0) return;
-    const bool whiteToMove = board.side == WHITE;
-    const int expectedRow = whiteToMove ? 2 : 5;  // e.g. e6 after e7-e5
-    const int pawnSquare = whiteToMove ? ep + 8 : ep - 8;
-    const int originSquare = whiteToMove ? ep - 8 : ep + 8;
-    const bool valid = rowOf(ep) == expectedRow && board.color[pawnSquare] == board.xside &&
-                       board.piece[pawnSquare] == PAWN && board.color[ep] == EMPTY &&
-                       board.color[originSquare] == EMPTY;
-    if (!valid) board.ep = -1;
-}
-
 }  // namespace
 
 // Fields the text does not reach keep the values newGame gave them.
@@ -182,8 +145,10 @@ bool Board::setBoard(std::string_view text) {
         return false;
     }
     pieceLists.rebuild(color, piece);
-    dropImpossibleRights(*this);
-    dropImpossibleEnPassant(*this);
+    // A text may claim rights and an en-passant square its placement cannot
+    // have; they are dropped rather than refused.
+    castle = rightsWithPiecesAtHome(castle);
+    if (!enPassantPossible()) ep = -1;
     whiteCastled = (castle & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)) == 0;
     blackCastled = (castle & (BLACK_KING_SIDE | BLACK_QUEEN_SIDE)) == 0;
     updateMenBaseline();

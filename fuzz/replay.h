@@ -5,7 +5,6 @@
 // crashes and sanitizer reports speak for themselves.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "board/perft.h"
 #include "driver/game_end.h"
 #include "driver/command_loop.h"
+#include "tests/snapshot.h"
 
 namespace kestrova::fuzz {
 
@@ -72,31 +72,6 @@ inline std::string defuseLine(std::string_view line) {
     return std::string(line);
 }
 
-// What make and unmake must restore exactly. The piece lists are left out on
-// purpose: taking a capture back may reorder a list, and isConsistent checks
-// them against the squares.
-struct Position {
-    std::array<int, 64> color;
-    std::array<int, 64> piece;
-    int side, castle, ep, fifty, ply, hply;
-    bool operator==(const Position&) const = default;
-};
-
-inline Position positionOf(const Board& board) {
-    Position p{};
-    for (int sq = 0; sq < 64; ++sq) {
-        p.color[sq] = board.color[sq];
-        p.piece[sq] = board.piece[sq];
-    }
-    p.side = board.side;
-    p.castle = board.castle;
-    p.ep = board.ep;
-    p.fifty = board.fifty;
-    p.ply = board.ply;
-    p.hply = board.hply;
-    return p;
-}
-
 }  // namespace detail
 
 // The input with its clock and depth lines defused, line by line as the
@@ -126,7 +101,7 @@ inline std::string replayCommands(std::string_view input) {
     loop.run();
     const Board& board = loop.board();
     if (board.ply != 0) return "the command loop stopped with a search ply on the board";
-    if (!board.isConsistent()) return "the board's piece lists disagree with its squares after the session";
+    if (!board.isConsistent()) return "the board fails its consistency check after the session";
     return {};
 }
 
@@ -137,18 +112,18 @@ inline std::string replayPosition(std::string_view text) {
     HistoryTable noHistory = {};
     const auto board = std::make_unique<Board>(noHistory);
     board->setBoard(text);
-    if (!board->isConsistent()) return "setBoard left the piece lists disagreeing with the squares";
+    if (!board->isConsistent()) return "setBoard left a board that fails its consistency check";
 
-    const detail::Position before = detail::positionOf(*board);
+    const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
     const std::int64_t legalMoves = perft(*board, 1);
     perft(*board, 2);
-    if (!(detail::positionOf(*board) == before)) return "perft did not restore the position";
-    if (!board->isConsistent()) return "perft left the piece lists disagreeing with the squares";
+    if (snapshotOf(*board, ListOrder::AsSets) != before) return "perft did not restore the position";
+    if (!board->isConsistent()) return "perft left a board that fails its consistency check";
 
     board->generateMoves();
     std::ostringstream out;
     checkGameEnd(*board, out);
-    if (!(detail::positionOf(*board) == before)) return "checkGameEnd changed the position";
+    if (snapshotOf(*board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
     const std::string verdict = out.str();
     const bool noMoveLeft = verdict.find("mated") != std::string::npos || verdict.find("Stalemate") != std::string::npos;
     if (noMoveLeft != (legalMoves == 0)) return "checkGameEnd and perft disagree on whether a legal move exists";

@@ -252,7 +252,6 @@ TEST_F(EvaluateTest, LeavesMaterialAndPawnRows) {
 // since white's material alone chooses it.
 class MirroredBoard {
 public:
-
     int evaluateMirrorOf(const Board& original) {
         Board& m = *board;
         for (int sq = 0; sq < 64; ++sq) {

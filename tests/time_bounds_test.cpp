@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "board/notation.h"
 #include "book/book.h"
 #include "search/search.h"
+#include "tests/fixture.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -29,12 +28,8 @@ bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {
-    HistoryTable scores = {};
-    auto board = std::make_unique<Board>(scores);
-    if (!board->setBoard(fen)) return false;
-    board->generateMoves();
-    const int index = findMove(*board, text);
-    return index >= 0 && board->makeMove(board->moveStack[index]);
+    TestBoard board;
+    return board->setBoard(fen) && playMove(*board, text);
 }
 
 // The engine's move in a transcript, without the "move " before it.
@@ -62,28 +57,14 @@ TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
     EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(lines))) << movePlayed(lines);
 }
 
-// A searcher and board as the command loop owns them, the book off.
-struct Engine {
-    std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
-    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
-
-    explicit Engine(const char* fen) {
-        book.enabled = false;
-        EXPECT_TRUE(board->setBoard(fen));
-        board->generateMoves();
-    }
-};
-
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
 // at the clock, before any root move of the first iteration is finished, and
 // must still name a legal move and leave the board as it was.
 TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
-    const auto bothEntries = {+[](Engine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
-                              +[](Engine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
+    const auto bothEntries = {+[](TestEngine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
+                              +[](TestEngine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
     for (auto run : bothEntries) {
-        Engine engine(QUEENS_EVERYWHERE);
+        TestEngine engine(QUEENS_EVERYWHERE);
         int placement[64];
         std::copy(std::begin(engine.board->piece), std::end(engine.board->piece), placement);
         run(engine);
