@@ -21,8 +21,12 @@ constexpr int MAX_POSITION_MOVES = 9 * 27 + 2 * 14 + 2 * 13 + 2 * 8 + 8 + 2 + 2;
 // Every ply of the deepest line can hold a full list.
 constexpr int MOVE_STACK_SIZE = MAX_PLY * MAX_POSITION_MOVES;
 // Game moves a controller may play since the position was set up; the
-// history holds them plus the deepest search line.
-constexpr int MAX_GAME_PLIES = 8192;
+// history holds them plus the deepest search line. No game played under the
+// fifty-move rule gets there: every pawn step and every capture (sixteen pawns
+// of six steps, thirty men to take) may each be followed by a hundred
+// half-moves without either, and the first one preceded by as many.
+constexpr int MOST_IRREVERSIBLE_MOVES = 16 * 6 + 30;
+constexpr int MAX_GAME_PLIES = MOST_IRREVERSIBLE_MOVES + (MOST_IRREVERSIBLE_MOVES + 1) * 100;
 constexpr int HISTORY_SIZE = MAX_GAME_PLIES + MAX_PLY;
 // A search node with this many history entries is a leaf, so that its
 // makeMove always has a free entry.

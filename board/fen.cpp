@@ -31,10 +31,14 @@ int pieceFromLetter(char letter, int& colour) {
 // a blank, or once it has run past the h-file, and then the character after
 // the one that ended it is skipped too. Every byte up to '<' counts as a
 // digit, so ':' skips ten squares and '/' or a blank moves the file back by
-// one or more: that is how this reader has always counted, positions that
-// controllers have sent rely on nothing else, and every square it touches is
-// still checked to lie on the board, so it is kept as it is. Leaves `p` at
-// the side-to-move field and returns whether a rank ran past the h-file.
+// one or more: that is how this reader has always counted, and positions that
+// controllers have sent rely on nothing else, so it is kept as it is. A piece
+// goes on square 8 * rank + file as counted, so a file moved back before the
+// a-file reaches into the rank above (after an overlong rank, the next one's
+// leading '/' puts its first piece on the h-file of the rank before); only a
+// square off the board is left out. The refusal rules judge the result like
+// any other position. Leaves `p` at the side-to-move field and returns
+// whether a rank ran past the h-file.
 bool readPlacement(std::string_view text, std::size_t& p, Board& board) {
     bool rowOverflow = false;
     for (int row = 0; row < 8 && p < text.size(); ++row) {
@@ -43,9 +47,10 @@ bool readPlacement(std::string_view text, std::size_t& p, Board& board) {
             int colour = EMPTY;
             const int kind = pieceFromLetter(static_cast<char>(c), colour);
             if (kind != EMPTY) {
-                if (file >= 0 && file <= 7) {
-                    board.color[8 * row + file] = colour;
-                    board.piece[8 * row + file] = kind;
+                const int square = 8 * row + file;
+                if (square >= 0 && square < 64) {
+                    board.color[square] = colour;
+                    board.piece[square] = kind;
                 }
                 ++file;
             } else if (c <= '<') {

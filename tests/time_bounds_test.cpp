@@ -10,8 +10,10 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "fuzz/replay.h"
 #include "search/search.h"
 #include "tests/fixture.h"
+#include "tests/snapshot.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -28,8 +30,8 @@ bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {
-    TestBoard board;
-    return board->setBoard(fen) && playMove(*board, text);
+    TestBoard board = boardAt(fen);
+    return playMove(*board, text);
 }
 
 // The engine's move in a transcript, without the "move " before it.
@@ -39,13 +41,16 @@ std::string movePlayed(const std::vector<std::string>& lines) {
     return "";
 }
 
+// A clock of 10 ms, and one that has already run out.
 TEST(TimedSearch, TheFirstIterationGivesUpAtTheClocksShare) {
-    Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, "time 1", "go"});
-    const std::vector<std::string> lines = linesOf(s.run());
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
-        << "an iteration given up reports nothing";
-    EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << movePlayed(lines);
-    EXPECT_LT(s.loop.searcher().nodes, FEW_NODES);
+    for (const char* clock : {"time 1", "time -1"}) {
+        Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, clock, "go"});
+        const std::vector<std::string> lines = linesOf(s.run());
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
+            << clock << ": an iteration given up reports nothing";
+        EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << clock << ": " << movePlayed(lines);
+        EXPECT_LT(s.loop.searcher().nodes, FEW_NODES) << clock;
+    }
 }
 
 TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
@@ -65,18 +70,31 @@ TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
                               +[](TestEngine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
     for (auto run : bothEntries) {
         TestEngine engine(QUEENS_EVERYWHERE);
-        int placement[64];
-        std::copy(std::begin(engine.board->piece), std::end(engine.board->piece), placement);
+        const Snapshot before = snapshotOf(*engine.board, ListOrder::AsSets);
         run(engine);
         EXPECT_TRUE(engine.search->stopped);
         EXPECT_EQ(engine.out.str(), "") << "no thinking line for an iteration given up";
         ASSERT_TRUE(engine.search->bestMove());
         EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, toText(*engine.search->bestMove())));
-        EXPECT_EQ(engine.board->ply, 0);
-        EXPECT_EQ(engine.board->hply, 0);
-        EXPECT_TRUE(std::equal(std::begin(placement), std::end(placement), engine.board->piece));
+        EXPECT_EQ(snapshotOf(*engine.board, ListOrder::AsSets), before);
         EXPECT_TRUE(engine.board->isConsistent());
     }
+}
+
+// The fuzz target's own check, on inputs of each kind it reads: a clock byte
+// (clock 1 + byte % 100 ms), a mode byte (a fixed depth modulo 16, the last
+// move of a period from bit 4), then the position.
+TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
+    using namespace std::string_literals;
+    const std::string inputs[] = {
+        "\x09\x00"s + QUEENS_EVERYWHERE,
+        "\x09\x17"s + QUEENS_EVERYWHERE,
+        "\x31\x10"s + "qqqq1k2/qqqq4/q7/8/8/8/QQQQ4/QQQQQ1K1 w - - 0 1",
+        "\x00\x07"s + KIWIPETE,
+        "\x20\x01"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "\x05"s,
+    };
+    for (const std::string& input : inputs) EXPECT_EQ(fuzz::replayTimedSearch(input), "") << input;
 }
 
 }  // namespace
