@@ -13,6 +13,7 @@
 #include "fuzz/replay.h"
 #include "search/search.h"
 #include "tests/fixture.h"
+#include "tests/snapshot.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
