@@ -74,25 +74,29 @@ INSTANTIATE_TEST_SUITE_P(
         // different men each time, and no position ever repeats.
         ClaimCase{"men_that_swapped_squares",
                   "setboard 3rk3/8/8/8/8/8/8/3RK3 w - - 0 1",
-                  {"e1e2", "e8e7", "d1e1", "d8e8", "e2d1", "e7d8", "d1d2", "d8d7", "e1d1", "e8d8", "d2e1", "d7e8",
-                   "e1e2", "e8e7", "d1e1", "d8e8", "e2d1", "e7d8"},
-                  NEVER,
-                  NEVER},
+                  {"e1e2", "e8e7", "d1e1", "d8e8", "e2d1", "e7d8", "d1d2", "d8d7", "e1d1", "e8d8", "d2e1",
+                   "d7e8", "e1e2", "e8e7", "d1e1", "d8e8", "e2d1", "e7d8"},
+                  NEVER, NEVER},
         // Each rook cycle gives up a castling right and returns to the same
         // squares: the position without rights stands after half-moves 8, 12,
         // 16 and 20, the one with the rook on g1 without rights after 9, 13
         // and 17 only.
-        ClaimCase{"castling_rights_given_up", "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-                  joined(joined(KING_SIDE_ROOKS, QUEEN_SIDE_ROOKS), repeated(KING_SIDE_ROOKS, 3)), 20, 20},
+        ClaimCase{"castling_rights_given_up",
+                  "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+                  joined(joined(KING_SIDE_ROOKS, QUEEN_SIDE_ROOKS), repeated(KING_SIDE_ROOKS, 3)),
+                  20, 20},
         // After d7d5 white's pawn on e5 may take en passant: that position is
         // not the one the knights come back to, which stands for the fourth
         // time after half-move 17, not 13. The three between repeat from 2.
-        ClaimCase{"en_passant_capture_possible", "setboard rnbqkbnr/pppppppp/8/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
-                  joined({"d7d5"}, repeated(WHITE_KNIGHT_FIRST, 4)), 14, 17},
+        ClaimCase{"en_passant_capture_possible",
+                  "setboard rnbqkbnr/pppppppp/8/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                  joined({"d7d5"}, repeated(WHITE_KNIGHT_FIRST, 4)),
+                  14, 17},
         // After e2e4 no black pawn can take en passant, so the position after
         // it is the one the knights come back to for the fourth time after
         // half-move 13; at 17 it stands for the fifth time.
-        ClaimCase{"en_passant_capture_impossible", "new", joined({"e2e4"}, repeated(BLACK_KNIGHT_FIRST, 4)), 13, 16}),
+        ClaimCase{"en_passant_capture_impossible", "new", joined({"e2e4"}, repeated(BLACK_KNIGHT_FIRST, 4)), 13,
+                  16}),
     rowName<ClaimCase>);
 // clang-format on
 
