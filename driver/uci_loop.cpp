@@ -90,8 +90,8 @@ bool splitOption(std::string_view arguments, std::string& name, std::string& val
 
 }  // namespace
 
-UciLoop::UciLoop(std::istream& input_, std::ostream& output)
-    : in(input_),
+UciLoop::UciLoop(std::istream& source, std::ostream& output)
+    : in(source),
       out(output),
       openingBook(std::make_unique<OpeningBook>()),
       searchState(std::make_unique<Search>(output, *openingBook)),
