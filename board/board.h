@@ -126,13 +126,6 @@ private:
     // Per ply: whether the side to move is in check, or UNKNOWN.
     signed char checkAtPly[MAX_PLY + 1] = {};
 
-    void addMove(int from, int to, int bits);
-    void addPawnMove(int from, int to, int bits);
-    void addCastle(int from, int to);
-    void addPromotions(int from, int to, int bits);
-    void addQueenPromotion(int from, int to, int bits);
-    void addPawnCaptures(int pawn, bool everyPromotion);
-    void addEnPassantCaptures();
     bool slideReaches(int from, int target) const;
     bool exposesKing(int king, int vacated) const;
     void forgetCheck() { checkAtPly[ply] = UNKNOWN; }
