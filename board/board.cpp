@@ -3,6 +3,7 @@
 #include "board/board.h"
 
 #include "board/geometry.h"
+#include "board/pawn_key.h"
 
 namespace kestrova {
 
@@ -32,6 +33,13 @@ constexpr int initPiece[64] = {
 };
 // clang-format on
 
+std::uint64_t pawnKeyOfLists(const PieceList& lists) {
+    std::uint64_t key = 0;
+    for (int colour : {WHITE, BLACK})
+        for (int i = 0; i < lists.countOf(colour, PAWN); ++i) key ^= pawnKeyOf(colour, lists.squareAt(colour, PAWN, i));
+    return key;
+}
+
 }  // namespace
 
 Board::Board(HistoryTable& table) : historyScores(table) {
@@ -44,7 +52,7 @@ void Board::newGame() {
         color[sq] = initColor[sq];
         piece[sq] = initPiece[sq];
     }
-    pieceLists.rebuild(color, piece);
+    placementChanged();
     updateMenBaseline();
     side = WHITE;
     xside = BLACK;
@@ -65,6 +73,11 @@ void Board::setSideToMove(int colour) {
     hply = 0;
     ep = -1;
     forgetCheck();
+}
+
+void Board::placementChanged() {
+    pieceLists.rebuild(color, piece);
+    pawnKey = pawnKeyOfLists(pieceLists);
 }
 
 void Board::updateMenBaseline() {
@@ -117,7 +130,8 @@ bool Board::isConsistent() const {
     }
     // Every entry is a distinct square holding its own kind; as many entries
     // as occupied squares means none is missing.
-    return listed == occupied;
+    if (listed != occupied) return false;
+    return pawnKey == pawnKeyOfLists(pieceLists);
 }
 
 }  // namespace kestrova

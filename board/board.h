@@ -3,6 +3,7 @@
 // few values the evaluation keeps between calls.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "board/piece_list.h"
@@ -39,6 +40,9 @@ public:
     // play (the initial position is restored).
     bool setBoard(std::string_view text);
     void updateMenBaseline();
+    // After the placement was edited by hand: rebuilds the piece lists and
+    // everything kept up to date from them, such as the pawn key.
+    void placementChanged();
 
     // Attacks.
     bool isAttacked(int byColour, int target) const;
@@ -95,6 +99,8 @@ public:
     int fifty = 0;
     int ply = 0;
     int hply = 0;
+    // The pawn placement's key (board/pawn_key.h), kept by make and unmake.
+    std::uint64_t pawnKey = 0;
 
     Move moveStack[MOVE_STACK_SIZE];
     HistoryEntry history[HISTORY_SIZE];
@@ -115,6 +121,18 @@ public:
     int mobility[2] = {};
     int whitePieceMaterial = 0;
     int blackPieceMaterial = 0;
+
+    // The pawn terms of the evaluation depend on the pawns alone, and most
+    // evaluations meet a pawn placement met before: per placement and
+    // scheme, what those terms came to and the rear-pawn rows they used.
+    struct PawnCacheEntry {
+        std::uint64_t key = 0;
+        int score = 0;  // white's pawn terms less black's
+        signed char whiteRearPawnRow[10] = {};
+        signed char blackRearPawnRow[10] = {};
+    };
+    static constexpr int PAWN_CACHE_SIZE = 16384;
+    PawnCacheEntry pawnCache[PAWN_CACHE_SIZE];
 
     // A side counts as castled once it castles, or when it has no rights left
     // in a position set up from text.

@@ -181,7 +181,7 @@ bool Board::setBoard(std::string_view text) {
         newGame();
         return false;
     }
-    pieceLists.rebuild(color, piece);
+    placementChanged();
     dropImpossibleRights(*this);
     dropImpossibleEnPassant(*this);
     whiteCastled = (castle & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)) == 0;

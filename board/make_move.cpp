@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "board/board.h"
+#include "board/pawn_key.h"
 
 namespace kestrova {
 
@@ -75,6 +76,7 @@ bool Board::makeMove(const Move& m) {
     entry.castle = castle;
     entry.ep = ep;
     entry.fifty = fifty;
+    entry.pawnKey = pawnKey;
     // Whether the king was in check is known only before the move.
     const bool fullTest = movingPiece == KING || (m.bits & EN_PASSANT) || sideToMoveInCheck();
     ++ply;
@@ -84,6 +86,12 @@ bool Board::makeMove(const Move& m) {
     castle &= castleMask[m.from] & castleMask[m.to];
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
     fifty = (m.bits & (CAPTURE | PAWN_MOVE)) ? 0 : fifty + 1;
+
+    if (movingPiece == PAWN) {
+        pawnKey ^= pawnKeyOf(s, m.from);
+        if (!(m.bits & PROMOTION)) pawnKey ^= pawnKeyOf(s, m.to);
+    }
+    if (captured == PAWN) pawnKey ^= pawnKeyOf(x, m.to);
 
     if (captured != EMPTY) pieceLists.remove(x, captured, m.to);
     color[m.to] = s;
@@ -99,7 +107,8 @@ bool Board::makeMove(const Move& m) {
 
     if (m.bits & EN_PASSANT) {
         const int taken = s == WHITE ? m.to + 8 : m.to - 8;
-        pieceLists.remove(x, piece[taken], taken);
+        pieceLists.remove(x, PAWN, taken);
+        pawnKey ^= pawnKeyOf(x, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
@@ -130,6 +139,7 @@ void Board::unmakeMove() {
     castle = entry.castle;
     ep = entry.ep;
     fifty = entry.fifty;
+    pawnKey = entry.pawnKey;
 
     color[m.from] = s;
     if (m.bits & PROMOTION) {

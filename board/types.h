@@ -2,6 +2,8 @@
 // square names, and the Move and HistoryEntry records.
 #pragma once
 
+#include <cstdint>
+
 namespace kestrova {
 
 // Colours and pieces share the code 6 for an empty square.
@@ -77,6 +79,7 @@ struct HistoryEntry {
     int castle = 0;       // rights before the move
     int ep = -1;          // en-passant square before the move
     int fifty = 0;        // fifty-move clock before the move
+    std::uint64_t pawnKey = 0;  // pawn key before the move
 };
 
 }  // namespace kestrova

@@ -3,6 +3,7 @@
 // bonuses, mobility), in one of two schemes chosen by white's piece material.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "eval/evaluate.h"
 
@@ -129,6 +130,34 @@ int pawnTerms(const SideView& view, const SquareTable& table) {
     return score;
 }
 
+// The two schemes weigh pawns by different square tables, so each keeps its
+// own cache entries for a placement: its number is mixed into the key.
+constexpr std::uint64_t MIDDLE_GAME_PAWN_KEY = 0x3c6ef372fe94f82b;
+constexpr std::uint64_t ENDGAME_PAWN_KEY = 0xa54ff53a5f1d36f1;
+
+// White's pawn terms less black's, and per file the rear-pawn rows in the
+// board's fields, from the cache when this placement was met before.
+int pawnStructure(Board& board, bool endgame) {
+    const std::uint64_t key = board.pawnKey ^ (endgame ? ENDGAME_PAWN_KEY : MIDDLE_GAME_PAWN_KEY);
+    Board::PawnCacheEntry& entry = board.pawnCache[key & (Board::PAWN_CACHE_SIZE - 1)];
+    if (entry.key == key) {
+        for (int i = 0; i < 10; ++i) {
+            board.whiteRearPawnRow[i] = entry.whiteRearPawnRow[i];
+            board.blackRearPawnRow[i] = entry.blackRearPawnRow[i];
+        }
+        return entry.score;
+    }
+    fillRearPawnRows(board);
+    entry.key = key;
+    entry.score = pawnTerms(SideView(board, WHITE), endgame ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_WHITE) -
+                  pawnTerms(SideView(board, BLACK), endgame ? PAWN_PST_BLACK_ENDGAME : PAWN_PST_BLACK);
+    for (int i = 0; i < 10; ++i) {
+        entry.whiteRearPawnRow[i] = static_cast<signed char>(board.whiteRearPawnRow[i]);
+        entry.blackRearPawnRow[i] = static_cast<signed char>(board.blackRearPawnRow[i]);
+    }
+    return entry.score;
+}
+
 // Castling matters only while the opponent has the pieces to attack a king.
 // In the middle-game scheme white always has them, so for black the test
 // always passes; for white it needs black's piece material.
@@ -228,20 +257,18 @@ int evaluate(Board& board) {
         if (menOf(pieceLists, behind) < baseline && material[ahead] > PIECE_MATERIAL_FLOOR) score[ahead] += TRADE_BONUS;
     }
 
-    fillRearPawnRows(board);
+    score[WHITE] += pawnStructure(board, endgame);
 
     for (int colour : {WHITE, BLACK}) {
         const SideView view(board, colour);
         const bool white = colour == WHITE;
         int& own = score[colour];
         if (endgame) {
-            own += pawnTerms(view, white ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_BLACK_ENDGAME);
             own += KING_PST_ENDGAME[pieceLists.kingSquare(colour)];
             own += MATERIAL_VALUE[ROOK] * pieceLists.counts[colour][ROOK];
             own += minorPieceAndQueenTerms(pieceLists, colour);
         } else {
             own += castlingTerm(view, material[colour ^ 1]);
-            own += pawnTerms(view, white ? PAWN_PST_WHITE : PAWN_PST_BLACK);
             own += middleGameKingTerms(view, white ? KING_PST_WHITE : KING_PST_BLACK);
             own += middleGameRookTerms(view);
             own += minorPieceAndQueenTerms(pieceLists, colour);

@@ -79,6 +79,7 @@ struct Position {
     std::array<int, 64> color;
     std::array<int, 64> piece;
     int side, castle, ep, fifty, ply, hply;
+    std::uint64_t pawnKey;
     bool operator==(const Position&) const = default;
 };
 
@@ -94,6 +95,7 @@ inline Position positionOf(const Board& board) {
     p.fifty = board.fifty;
     p.ply = board.ply;
     p.hply = board.hply;
+    p.pawnKey = board.pawnKey;
     return p;
 }
 

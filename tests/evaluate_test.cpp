@@ -3,7 +3,9 @@
 // walk of the move tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -262,7 +264,7 @@ public:
             m.piece[sq] = original.piece[from];
             m.color[sq] = original.color[from] == EMPTY ? EMPTY : original.color[from] ^ 1;
         }
-        m.pieceLists.rebuild(m.color, m.piece);
+        m.placementChanged();
         m.side = original.side ^ 1;
         m.xside = original.xside ^ 1;
         m.castle = ((original.castle & 3) << 2) | (original.castle >> 2);
@@ -319,6 +321,41 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
         });
     }
     EXPECT_GT(compared, 1000);
+}
+
+// The pawn cache only remembers: every score and every rear-pawn row read
+// from it must be what a cold evaluation of the same position gives. The
+// walk meets each pawn placement many times, in both schemes where white's
+// knight falls to the rook at the second root (white has 1300 in pieces).
+TEST_F(EvaluateTest, PawnCacheGivesWhatAColdEvaluationGives) {
+    const char* roots[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "2r1k2r/pp3ppp/8/3p4/3P4/2N5/PP3PPP/R3R1K1 b k - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    int visited = 0;
+    for (const char* fen : roots) {
+        SCOPED_TRACE(fen);
+        board->newGame();
+        ASSERT_TRUE(board->setBoard(fen));
+        walk(*board, 2, [&](Board& b) {
+            const int warm = evaluate(b);
+            int warmRows[2][10];
+            std::copy(std::begin(b.whiteRearPawnRow), std::end(b.whiteRearPawnRow), warmRows[0]);
+            std::copy(std::begin(b.blackRearPawnRow), std::end(b.blackRearPawnRow), warmRows[1]);
+            for (Board::PawnCacheEntry& entry : b.pawnCache) entry = {};
+            ASSERT_EQ(evaluate(b), warm);
+            for (int i = 0; i < 10; ++i) {
+                ASSERT_EQ(b.whiteRearPawnRow[i], warmRows[0][i]) << i;
+                ASSERT_EQ(b.blackRearPawnRow[i], warmRows[1][i]) << i;
+            }
+            // Evaluated twice more, the position must score the same from the
+            // entry the cold evaluation left.
+            ASSERT_EQ(evaluate(b), warm);
+            ++visited;
+        });
+    }
+    EXPECT_GT(visited, 1000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // of its own; the tool times that alone as well and prints the difference.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -41,6 +42,7 @@ struct Position {
     int color[64];
     int piece[64];
     PieceList pieceLists;
+    std::uint64_t pawnKey;
     int side;
     int castle;
     bool whiteCastled;
@@ -56,6 +58,7 @@ void copyEvaluatedFields(const From& from, To& to) {
     std::copy(std::begin(from.color), std::end(from.color), to.color);
     std::copy(std::begin(from.piece), std::end(from.piece), to.piece);
     to.pieceLists = from.pieceLists;
+    to.pawnKey = from.pawnKey;
     to.side = from.side;
     to.castle = from.castle;
     to.whiteCastled = from.whiteCastled;
