@@ -1,14 +1,28 @@
 # Two commands do everything on a fresh machine:
-#   make run   builds the engine (Release) and starts it on the console
+#   make run   builds the engine (Release, profile-guided) and starts it on the console
 #   make test  builds everything with warnings as errors and runs every test
+# `make build PGO=0` (or `make run PGO=0`) builds without the profile: one
+# compile instead of two and a training run.
 
 JOBS ?= $(shell nproc)
+PGO ?= 1
+PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
 .PHONY: run test build test-build clean
 
+ifeq ($(PGO),0)
 build:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKESTROVA_PGO=OFF
 	cmake --build build/release -j $(JOBS)
+else
+# The instrumented tree trains the profile, the release tree is built from it.
+build:
+	cmake -S . -B build/pgo-train -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_PGO=GENERATE \
+		-DKESTROVA_PROFILE_DIR=$(PROFILE_DIR)
+	cmake --build build/pgo-train -j $(JOBS) --target pgo-train
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKESTROVA_PGO=USE -DKESTROVA_PROFILE_DIR=$(PROFILE_DIR)
+	cmake --build build/release -j $(JOBS)
+endif
 
 run: build
 	./build/release/kestrova
