@@ -14,19 +14,20 @@ bool Board::slideReaches(int from, int target) const {
     return true;
 }
 
-// After a move, whether the square it left opened a line from the king to an
-// enemy slider: the walk goes from the king through the vacated square to the
-// first piece on that ray.
-bool Board::exposesKing(int king, int vacated) const {
-    const int direction = geometry.lineRay[king][vacated];
-    if (direction < 0) return false;
+// Before a move by a side not in check, whether the piece on `from` is
+// pinned to its king and the move takes it off the line of the pin. The walk
+// goes from the king over `from` to the first piece beyond; a piece between
+// the king and `from` shields the king itself. A move that stays on the line
+// (toward the king, toward the pinner, or taking it) keeps the king covered.
+bool Board::leavesPin(int king, int from, int to) const {
+    const int direction = geometry.lineRay[king][from];
+    if (direction < 0 || geometry.lineRay[king][to] == direction) return false;
     const bool diagonal = direction < 4;
-    const int enemy = side;
     const int slider = diagonal ? BISHOP : ROOK;
     const SquareEntry* ray = diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
     for (; *ray >= 0; ++ray) {
-        if (color[*ray] == EMPTY) continue;
-        return color[*ray] == enemy && (piece[*ray] == QUEEN || piece[*ray] == slider);
+        if (*ray == from || color[*ray] == EMPTY) continue;
+        return color[*ray] == xside && (piece[*ray] == QUEEN || piece[*ray] == slider);
     }
     return false;
 }

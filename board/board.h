@@ -63,6 +63,10 @@ public:
     void generateCaptures();
     bool makeMove(const Move& move);
     void unmakeMove();
+    // Whether makeMove would accept the move, mostly without playing it. The
+    // position is left as it was, up to the order within a piece list that a
+    // capture played and taken back may change.
+    bool isLegal(const Move& move);
 
     // A move played or taken back in the game rather than tried in a search.
     // The position it leaves is the new root, so ply returns to 0: the search
@@ -145,7 +149,11 @@ private:
     signed char checkAtPly[MAX_PLY + 1] = {};
 
     bool slideReaches(int from, int target) const;
-    bool exposesKing(int king, int vacated) const;
+    bool leavesPin(int king, int from, int to) const;
+    enum class Verdict { ILLEGAL, LEGAL, PLAY_TO_SEE };
+    Verdict judge(const Move& move);
+    void play(const Move& move);
+    void keepListOrderOfRefusedMove(const Move& move);
     void forgetCheck() { checkAtPly[ply] = UNKNOWN; }
 };
 

@@ -46,27 +46,87 @@ constexpr CastlingPath castlingPath(int kingTo) {
 
 }  // namespace
 
+// Whether the move leaves the mover's own king safe, decided before the move
+// where the position allows it:
+// - castling: not out of check, through empty squares, across and onto
+//   squares the opponent does not attack (the rook's move cannot change that);
+// - any other king move: its square must not be attacked once the king has
+//   left its own, so that a slider cannot attack it through that square;
+// - a side not in check moving another piece: only a piece pinned to the
+//   king can expose it, and only by leaving the line of the pin.
+// En passant (two pieces leave their squares) and moves out of check are
+// played and tested after the move.
+Board::Verdict Board::judge(const Move& m) {
+    const int x = xside;
+    if (m.bits & CASTLE) {
+        const CastlingPath path = castlingPath(m.to);
+        if (sideToMoveInCheck()) return Verdict::ILLEGAL;
+        for (int i = 0; i < path.emptyCount; ++i)
+            if (color[path.emptySquares[i]] != EMPTY) return Verdict::ILLEGAL;
+        const bool crossesAttack = isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1]);
+        return crossesAttack ? Verdict::ILLEGAL : Verdict::LEGAL;
+    }
+    if (piece[m.from] == KING) {
+        color[m.from] = EMPTY;
+        const bool attacked = isAttacked(x, m.to);
+        color[m.from] = side;
+        return attacked ? Verdict::ILLEGAL : Verdict::LEGAL;
+    }
+    if ((m.bits & EN_PASSANT) || sideToMoveInCheck()) return Verdict::PLAY_TO_SEE;
+    return leavesPin(pieceLists.kingSquare(side), m.from, m.to) ? Verdict::ILLEGAL : Verdict::LEGAL;
+}
+
 bool Board::makeMove(const Move& m) {
+    // A king is never captured in a game; only a side switched by hand while
+    // the other king stands in check could try, and losing a king would leave
+    // the piece lists without one.
+    if (piece[m.to] == KING) return false;
+    const Verdict verdict = judge(m);
+    if (verdict == Verdict::ILLEGAL) {
+        keepListOrderOfRefusedMove(m);
+        return false;
+    }
+    play(m);
+    if (verdict == Verdict::PLAY_TO_SEE && inCheck(xside)) {
+        unmakeMove();
+        return false;
+    }
+    assert(isConsistent());
+    return true;
+}
+
+// Illegal moves were once refused only after being played and taken back,
+// which leaves a taken piece, and a promoting pawn, at the end of its piece
+// list. Generation follows list order, and the order decides between equally
+// scored moves, so a refused move still moves those entries: the search
+// then visits exactly the positions it always has.
+void Board::keepListOrderOfRefusedMove(const Move& m) {
+    if (m.bits & CAPTURE) pieceLists.moveToEnd(xside, piece[m.to], m.to);
+    if (m.bits & PROMOTION) pieceLists.moveToEnd(side, PAWN, m.from);
+}
+
+bool Board::isLegal(const Move& m) {
+    if (piece[m.to] == KING) return false;
+    const Verdict verdict = judge(m);
+    if (verdict != Verdict::PLAY_TO_SEE) return verdict == Verdict::LEGAL;
+    play(m);
+    const bool legal = !inCheck(xside);
+    unmakeMove();
+    return legal;
+}
+
+void Board::play(const Move& m) {
     const int s = side;
     const int x = xside;
     const int movingPiece = piece[m.from];
     const int captured = piece[m.to];
 
-    // A king is never captured in a game; only a side switched by hand while
-    // the other king stands in check could try, and losing a king would leave
-    // the piece lists without one.
-    if (captured == KING) return false;
-
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
-        if (sideToMoveInCheck()) return false;
-        for (int i = 0; i < path.emptyCount; ++i)
-            if (color[path.emptySquares[i]] != EMPTY) return false;
-        if (isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1])) return false;
         (s == WHITE ? whiteCastled : blackCastled) = true;
         pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
-        color[path.rookTo] = color[path.rookFrom];
-        piece[path.rookTo] = piece[path.rookFrom];
+        color[path.rookTo] = s;
+        piece[path.rookTo] = ROOK;
         color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
     }
 
@@ -77,8 +137,6 @@ bool Board::makeMove(const Move& m) {
     entry.ep = ep;
     entry.fifty = fifty;
     entry.pawnKey = pawnKey;
-    // Whether the king was in check is known only before the move.
-    const bool fullTest = movingPiece == KING || (m.bits & EN_PASSANT) || sideToMoveInCheck();
     ++ply;
     ++hply;
     checkAtPly[ply] = UNKNOWN;
@@ -114,16 +172,6 @@ bool Board::makeMove(const Move& m) {
 
     side = x;
     xside = s;
-
-    // A king that was not in check and did not move can only have been
-    // exposed along the line through the square its piece left.
-    const int king = pieceLists.kingSquare(s);
-    if (fullTest ? isAttacked(x, king) : exposesKing(king, m.from)) {
-        unmakeMove();
-        return false;
-    }
-    assert(isConsistent());
-    return true;
 }
 
 void Board::unmakeMove() {

@@ -118,6 +118,8 @@ class Legality : public testing::TestWithParam<LegalityCase> {};
 
 // A refused move leaves no trace except, after a refused capture, the order
 // within the captured kind's list; an accepted one is taken back exactly.
+// Asking first whether the move is legal gives the same answer and leaves
+// the same traces at most.
 TEST_P(Legality, DecidedWhenTheMoveIsMade) {
     const LegalityCase& c = GetParam();
     auto board = boardAt(c.text);
@@ -125,6 +127,8 @@ TEST_P(Legality, DecidedWhenTheMoveIsMade) {
     ASSERT_FALSE(move.isEmpty());
     const ListOrder order = move.bits & CAPTURE ? ListOrder::AsSets : ListOrder::Exact;
     const Snapshot before = snapshotOf(*board, order);
+    EXPECT_EQ(board->isLegal(move), c.legal);
+    EXPECT_EQ(snapshotOf(*board, order), before);
     EXPECT_EQ(board->makeMove(move), c.legal);
     if (c.legal) {
         EXPECT_TRUE(board->isConsistent());
@@ -470,7 +474,10 @@ std::int64_t checkedWalk(Board& board, int depth) {
     for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
         const Snapshot before = snapshotOf(board, ListOrder::AsSets);
         const Move move = board.moveStack[i];
-        if (!board.makeMove(move)) {
+        const bool legal = board.isLegal(move);
+        EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "asked " << move.from << "-" << move.to;
+        EXPECT_EQ(board.makeMove(move), legal) << move.from << "-" << move.to;
+        if (!legal) {
             EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "refused " << move.from << "-" << move.to;
             continue;
         }
