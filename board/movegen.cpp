@@ -54,7 +54,10 @@ public:
 
 private:
     // The one place a move is written.
-    void put(int from, int to, int bits, int promote, int score) { *out++ = Move{from, to, promote, bits, score}; }
+    void put(int from, int to, int bits, int promote, int score) {
+        *out++ = Move{static_cast<std::int8_t>(from), static_cast<std::int8_t>(to), static_cast<std::int8_t>(promote),
+                      static_cast<std::int8_t>(bits), score};
+    }
     // Quiet moves, castling and en passant take the history table's score.
     void quiet(int from, int to, int bits) { put(from, to, bits, 0, history[from][to]); }
     void capture(int from, int to, int bits, int attacker) { put(from, to, bits, 0, captureScore(b.piece[to], attacker)); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/notation.h"
 #include "tests/named_rows.h"
 #include "board/perft.h"
 
@@ -475,20 +476,20 @@ std::int64_t checkedWalk(Board& board, int depth) {
         const Snapshot before = snapshotOf(board, ListOrder::AsSets);
         const Move move = board.moveStack[i];
         const bool legal = board.isLegal(move);
-        EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "asked " << move.from << "-" << move.to;
-        EXPECT_EQ(board.makeMove(move), legal) << move.from << "-" << move.to;
+        EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "asked " << toText(move);
+        EXPECT_EQ(board.makeMove(move), legal) << toText(move);
         if (!legal) {
-            EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "refused " << move.from << "-" << move.to;
+            EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "refused " << toText(move);
             continue;
         }
-        EXPECT_TRUE(board.isConsistent()) << move.from << "-" << move.to;
+        EXPECT_TRUE(board.isConsistent()) << toText(move);
         EXPECT_EQ(board.hply, before.hply + 1);
         EXPECT_EQ(board.side, before.xside);
         EXPECT_FALSE(board.inCheck(before.side));
         leaves += checkedWalk(board, depth - 1);
         board.unmakeMove();
         const Snapshot after = snapshotOf(board, ListOrder::AsSets);
-        EXPECT_EQ(after, before) << "after " << move.from << "-" << move.to;
+        EXPECT_EQ(after, before) << "after " << toText(move);
         if (after != before) return leaves;  // one report per fault is enough
     }
     return leaves;
