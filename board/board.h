@@ -117,23 +117,21 @@ public:
     int whiteMenBaseline = 0;
     int blackMenBaseline = 0;
 
-    // Evaluation scratch: per file (index file + 1, borders at 0 and 9) the row
-    // of each side's least advanced pawn.
-    int whiteRearPawnRow[10] = {};
-    int blackRearPawnRow[10] = {};
     // Bishop and queen moves of the side that was to move at the last generation.
     int mobility[2] = {};
     int whitePieceMaterial = 0;
     int blackPieceMaterial = 0;
 
-    // The pawn terms of the evaluation depend on the pawns alone, and most
+    // The pawn terms of the evaluation, and the part of the king and rook
+    // terms that the pawns decide, depend on the pawns alone, and most
     // evaluations meet a pawn placement met before: per placement and
-    // scheme, what those terms came to and the rear-pawn rows they used.
+    // scheme, what those terms came to. Indexed by colour where they differ.
     struct PawnCacheEntry {
         std::uint64_t key = 0;
         int score = 0;  // white's pawn terms less black's
-        signed char whiteRearPawnRow[10] = {};
-        signed char blackRearPawnRow[10] = {};
+        signed char queenSideShelter[2] = {};  // for a king on the a- to c-file of its back rank
+        signed char kingSideShelter[2] = {};   // for a king on the f- to h-file
+        signed char rookFileBonus[2][8] = {};  // for a rook on each file
     };
     static constexpr int PAWN_CACHE_SIZE = 16384;
     PawnCacheEntry pawnCache[PAWN_CACHE_SIZE];

@@ -3,9 +3,7 @@
 // walk of the move tree.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,10 +109,11 @@ TEST_F(EvaluateTest, KingShelterOfOneFile) {
         {BLACK, 0, 3, -35},  // pawn two steps, no white pawn
     };
     const int file = 7;  // the g-file
+    RearPawnRows rows{};
     for (const Case& c : cases) {
-        board->whiteRearPawnRow[file] = c.whiteRow;
-        board->blackRearPawnRow[file] = c.blackRow;
-        const int shelter = c.kingColour == WHITE ? kingShelterWhite(file, *board) : kingShelterBlack(file, *board);
+        rows.white[file] = c.whiteRow;
+        rows.black[file] = c.blackRow;
+        const int shelter = c.kingColour == WHITE ? kingShelterWhite(file, rows) : kingShelterBlack(file, rows);
         EXPECT_EQ(shelter, c.expected) << (c.kingColour == WHITE ? "white" : "black") << " king, rows " << c.whiteRow
                                        << "/" << c.blackRow;
     }
@@ -236,17 +235,19 @@ TEST_F(EvaluateTest, ScoresPositionsTermByTerm) {
     }
 }
 
-// The pieces and the per-file pawn rows the evaluation leaves behind.
-TEST_F(EvaluateTest, LeavesMaterialAndPawnRows) {
+// The pieces the evaluation leaves behind, and the per-file pawn rows it
+// reads the shelter and the rook files from.
+TEST_F(EvaluateTest, LeavesMaterialAndReadsPawnRows) {
     ASSERT_TRUE(board->setBoard("4k3/5ppp/8/8/8/7P/5PP1/1N1Q2K1 w - - 0 1"));
     evaluate(*board);
     EXPECT_EQ(board->whitePieceMaterial, 1300);
     EXPECT_EQ(board->blackPieceMaterial, 0);
     const int whiteRows[10] = {0, 0, 0, 0, 0, 0, 6, 6, 5, 0};
     const int blackRows[10] = {7, 7, 7, 7, 7, 7, 1, 1, 1, 7};
+    const RearPawnRows rows = rearPawnRows(*board);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(board->whiteRearPawnRow[i], whiteRows[i]) << i;
-        EXPECT_EQ(board->blackRearPawnRow[i], blackRows[i]) << i;
+        EXPECT_EQ(rows.white[i], whiteRows[i]) << i;
+        EXPECT_EQ(rows.black[i], blackRows[i]) << i;
     }
 }
 
@@ -323,8 +324,8 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
     EXPECT_GT(compared, 1000);
 }
 
-// The pawn cache only remembers: every score and every rear-pawn row read
-// from it must be what a cold evaluation of the same position gives. The
+// The pawn cache only remembers: every score read with its help must be what
+// a cold evaluation of the same position gives. The
 // walk meets each pawn placement many times, in both schemes where white's
 // knight falls to the rook at the second root (white has 1300 in pieces).
 TEST_F(EvaluateTest, PawnCacheGivesWhatAColdEvaluationGives) {
@@ -340,16 +341,9 @@ TEST_F(EvaluateTest, PawnCacheGivesWhatAColdEvaluationGives) {
         ASSERT_TRUE(board->setBoard(fen));
         walk(*board, 2, [&](Board& b) {
             const int warm = evaluate(b);
-            int warmRows[2][10];
-            std::copy(std::begin(b.whiteRearPawnRow), std::end(b.whiteRearPawnRow), warmRows[0]);
-            std::copy(std::begin(b.blackRearPawnRow), std::end(b.blackRearPawnRow), warmRows[1]);
             for (Board::PawnCacheEntry& entry : b.pawnCache) entry = {};
             ASSERT_EQ(evaluate(b), warm);
-            for (int i = 0; i < 10; ++i) {
-                ASSERT_EQ(b.whiteRearPawnRow[i], warmRows[0][i]) << i;
-                ASSERT_EQ(b.blackRearPawnRow[i], warmRows[1][i]) << i;
-            }
-            // Evaluated twice more, the position must score the same from the
+            // Evaluated once more, the position must score the same from the
             // entry the cold evaluation left.
             ASSERT_EQ(evaluate(b), warm);
             ++visited;
