@@ -32,6 +32,57 @@ bool Board::leavesPin(int king, int from, int to) const {
     return false;
 }
 
+// inCheck(side) after a move, from the move alone. The side that moved had
+// its own king safe before the move was accepted, and the side now to move
+// was not in check before it either as long as that position too came from
+// a move (two moves of history; a side switched by hand at the start may
+// face a check that no move gave). Then a check comes from the piece that
+// moved, now on its target, or from a slider whose line the move opened by
+// leaving its square. Castling and en passant move a second piece and are
+// tested in full.
+bool Board::checkedByLastMove() const {
+    const Move& last = history[hply - 1].move;
+    const int king = pieceLists.kingSquare(side);
+    if (last.bits & (CASTLE | EN_PASSANT)) return isAttacked(xside, king);
+    const int to = last.to;
+    switch (piece[to]) {
+        case PAWN: {
+            // A pawn of the side that moved attacks diagonally forward.
+            const int forwardLeft = xside == WHITE ? to - 9 : to + 7;
+            const int forwardRight = xside == WHITE ? to - 7 : to + 9;
+            if ((fileOf(to) != 0 && king == forwardLeft) || (fileOf(to) != 7 && king == forwardRight)) return true;
+            break;
+        }
+        case KNIGHT:
+            if (geometry.knightReach[to][king]) return true;
+            break;
+        case BISHOP:
+            if (geometry.diagonalReach[to][king] && slideReaches(to, king)) return true;
+            break;
+        case ROOK:
+            if (geometry.lineStep[to][king] != 0 && !geometry.diagonalReach[to][king] && slideReaches(to, king))
+                return true;
+            break;
+        case QUEEN:
+            if (geometry.lineStep[to][king] != 0 && slideReaches(to, king)) return true;
+            break;
+        default:  // a king gives no check
+            break;
+    }
+    // Discovered: the first piece on the line from the king through the
+    // square the move left.
+    const int direction = geometry.lineRay[king][last.from];
+    if (direction < 0) return false;
+    const bool diagonal = direction < 4;
+    const int slider = diagonal ? BISHOP : ROOK;
+    const SquareEntry* ray = diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
+    for (; *ray >= 0; ++ray) {
+        if (color[*ray] == EMPTY) continue;
+        return color[*ray] == xside && (piece[*ray] == QUEEN || piece[*ray] == slider);
+    }
+    return false;
+}
+
 bool Board::isAttacked(int byColour, int target) const {
     const PieceList& lists = pieceLists;
 

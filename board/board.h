@@ -3,6 +3,7 @@
 // few values the evaluation keeps between calls.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
@@ -51,7 +52,8 @@ public:
     // until the position at that ply changes (a generation, a move, a setup).
     bool sideToMoveInCheck() {
         signed char& known = checkAtPly[ply];
-        if (known == UNKNOWN) known = inCheck(side);
+        if (known == UNKNOWN) known = hply >= 2 ? checkedByLastMove() : inCheck(side);
+        assert(known == inCheck(side));
         return known;
     }
 
@@ -148,6 +150,7 @@ private:
 
     bool slideReaches(int from, int target) const;
     bool leavesPin(int king, int from, int to) const;
+    bool checkedByLastMove() const;
     enum class Verdict { ILLEGAL, LEGAL, PLAY_TO_SEE };
     Verdict judge(const Move& move);
     void play(const Move& move);

@@ -208,6 +208,43 @@ TEST(MakeMove, CheckIsWorkedOutAgainForEveryPosition) {
     EXPECT_TRUE(board->sideToMoveInCheck());
 }
 
+// After two moves the check is told from the last move alone: the piece
+// that moved, a line it opened, and in full after castling or en passant.
+// Black moves first, so that white's move is the second of the history.
+struct CheckCase {
+    const char* name;
+    std::string_view text;
+    int blackFrom, blackTo;
+    int whiteFrom, whiteTo;
+    int promote;
+    bool check;
+};
+
+class CheckAfterMove : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckAfterMove, IsToldFromTheMove) {
+    const CheckCase& c = GetParam();
+    auto board = boardAt(c.text);
+    ASSERT_TRUE(play(*board, c.blackFrom, c.blackTo));
+    ASSERT_TRUE(play(*board, c.whiteFrom, c.whiteTo, c.promote));
+    EXPECT_EQ(board->sideToMoveInCheck(), c.check);
+    EXPECT_EQ(board->inCheck(BLACK), c.check);
+}
+
+const CheckCase CHECK_CASES[] = {
+    {"KnightChecks", "4k3/7p/8/8/4N3/8/8/4K3 b - - 0 1", H7, H6, E4, D6, 0, true},
+    {"KnightMovesQuietly", "4k3/7p/8/8/4N3/8/8/4K3 b - - 0 1", H7, H6, E4, C3, 0, false},
+    {"BishopDiscoversTheRook", "4k3/7p/8/8/4B3/8/8/4RK2 b - - 0 1", H7, H6, E4, B7, 0, true},
+    {"PawnChecks", "4k3/7p/3P4/8/8/8/8/4K3 b - - 0 1", H7, H6, D6, D7, 0, true},
+    {"PromotedQueenChecks", "4k3/1P5p/8/8/8/8/8/4K3 b - - 0 1", H7, H6, B7, B8, QUEEN, true},
+    {"PromotedKnightDoesNot", "4k3/1P5p/8/8/8/8/8/4K3 b - - 0 1", H7, H6, B7, B8, KNIGHT, false},
+    {"CastledRookChecks", "5k2/7p/8/8/8/8/8/4K2R b K - 0 1", H7, H6, E1, G1, 0, true},
+    {"EnPassantOpensTheFile", "4k3/3p4/8/4P3/8/8/8/4RK2 b - - 0 1", D7, D5, E5, D6, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, CheckAfterMove, testing::ValuesIn(CHECK_CASES),
+                         [](const testing::TestParamInfo<CheckCase>& row) { return row.param.name; });
+
 // ---------------------------------------------------------------------------
 // Castling
 
