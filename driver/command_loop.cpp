@@ -214,7 +214,7 @@ void CommandLoop::think() {
     Search& s = *searchState;
     const int post = game.post ? 1 : 0;
     if (game.maxDepth > 0)
-        s.thinkToDepth(post, game.maxDepth, *position);
+        s.thinkToDepth(post, game.maxDepth, game.timeMs, *position);
     else
         s.think(post, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
 }
@@ -222,8 +222,16 @@ void CommandLoop::think() {
 void CommandLoop::engineTurn() {
     Board& b = *position;
     while (b.side == game.engineSide) {
+        // A game longer than the history holds cannot go on, so no move is
+        // searched for; resigning tells the controller so instead of leaving
+        // it to wait for a move until the flag falls.
+        if (b.historyFull()) {
+            out << "resign\n" << std::flush;
+            game.engineSide = EMPTY;
+            return;
+        }
         think();
-        const std::optional<Move> move = b.historyFull() ? std::nullopt : searchState->bestMove();
+        const std::optional<Move> move = searchState->bestMove();
         if (!move) {
             game.engineSide = EMPTY;  // mated or stalemated: nothing to play
             return;
@@ -238,8 +246,10 @@ void CommandLoop::engineTurn() {
     }
 }
 
-// A hint is the move the engine would play, always found against the clock.
+// A hint is the move the engine would play, always found against the clock;
+// with the history full no move could be played, and none is suggested.
 void CommandLoop::hint() {
+    if (position->historyFull()) return;
     Search& s = *searchState;
     s.think(game.post ? 1 : 0, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
     if (const std::optional<Move> move = s.bestMove()) out << "Hint: " << toText(*move) << '\n';

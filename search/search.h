@@ -29,8 +29,9 @@ public:
     // Chooses a move against the clock; all times in milliseconds.
     void think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
                Board& board);
-    // Chooses a move by searching every depth up to maxDepth.
-    void thinkToDepth(int post, int maxDepth, Board& board);
+    // Chooses a move by searching every depth up to maxDepth; with a clock
+    // (timeMs not 0) it gives up where think would.
+    void thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& board);
     // The move the last search chose, none when the root had no legal move.
     std::optional<Move> bestMove() const;
 
@@ -72,8 +73,9 @@ public:
 
 private:
     bool probeBook();
-    void startSearch(Board& searched);
+    void startSearch(Board& searched, std::int64_t start, std::int64_t timeMs);
     int searchIteration();
+    void keepAMoveAfterStop();
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
     void updatePv(const Move& move);

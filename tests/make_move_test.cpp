@@ -3,89 +3,17 @@
 // move trees.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "board/board.h"
 #include "board/notation.h"
-#include "tests/named_rows.h"
 #include "board/perft.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
-
-using PieceSquares = std::array<int, PieceList::CAPACITY>;
-
-// Everything make and unmake may touch. The piece lists are kept either in
-// their order or sorted, since a capture taken back may reorder a list.
-struct Snapshot {
-    std::array<int, 64> color{};
-    std::array<int, 64> piece{};
-    int side = 0, xside = 0, castle = 0, ep = 0, fifty = 0, ply = 0, hply = 0;
-    bool whiteCastled = false, blackCastled = false;
-    std::array<std::array<int, 6>, 2> counts{};
-    std::array<std::array<PieceSquares, 6>, 2> squares{};
-
-    bool operator==(const Snapshot&) const = default;
-};
-
-enum class ListOrder { Exact, AsSets };
-
-Snapshot snapshotOf(const Board& board, ListOrder order) {
-    Snapshot s;
-    std::copy(std::begin(board.color), std::end(board.color), s.color.begin());
-    std::copy(std::begin(board.piece), std::end(board.piece), s.piece.begin());
-    s.side = board.side;
-    s.xside = board.xside;
-    s.castle = board.castle;
-    s.ep = board.ep;
-    s.fifty = board.fifty;
-    s.ply = board.ply;
-    s.hply = board.hply;
-    s.whiteCastled = board.whiteCastled;
-    s.blackCastled = board.blackCastled;
-    for (int colour : {WHITE, BLACK}) {
-        for (int kind = PAWN; kind <= KING; ++kind) {
-            const int count = board.pieceLists.countOf(colour, kind);
-            s.counts[colour][kind] = count;
-            PieceSquares& list = s.squares[colour][kind];
-            for (int i = 0; i < count; ++i) list[i] = board.pieceLists.squareAt(colour, kind, i);
-            if (order == ListOrder::AsSets) std::sort(list.begin(), list.begin() + count);
-        }
-    }
-    return s;
-}
-
-void PrintTo(const Snapshot& s, std::ostream* out) {
-    static constexpr char LETTERS[] = "pnbrqk";
-    for (int sq = 0; sq < 64; ++sq) {
-        const char letter = s.piece[sq] == EMPTY ? '.' : LETTERS[s.piece[sq]];
-        *out << static_cast<char>(s.color[sq] == WHITE ? letter - 'a' + 'A' : letter) << (sq % 8 == 7 ? "/" : "");
-    }
-    *out << " side " << s.side << " castle " << s.castle << " ep " << s.ep << " fifty " << s.fifty << " ply " << s.ply
-         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " lists";
-    for (int colour : {WHITE, BLACK})
-        for (int kind = PAWN; kind <= KING; ++kind) {
-            *out << " " << LETTERS[kind] << colour << ":";
-            for (int i = 0; i < s.counts[colour][kind]; ++i) *out << s.squares[colour][kind][i] << ",";
-        }
-}
-
-std::unique_ptr<Board> makeBoard() {
-    static HistoryTable history{};
-    return std::make_unique<Board>(history);
-}
-
-std::unique_ptr<Board> boardAt(std::string_view text) {
-    auto board = makeBoard();
-    EXPECT_TRUE(board->setBoard(text)) << text;
-    return board;
-}
 
 // The generated move with these squares (and promotion piece), or the empty
 // move when there is none.
@@ -166,8 +94,7 @@ const LegalityCase LEGALITY_CASES[] = {
     {"BlackPinnedPawnCaptures", "4k3/4p3/5N2/8/8/8/8/4RK2 b - - 0 1", E7, F6, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES),
-                         [](const testing::TestParamInfo<LegalityCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES), rowName<LegalityCase>);
 
 // A side switched by hand may face a king in check; taking the king would
 // leave its side without one, so the move is refused.
@@ -331,8 +258,7 @@ const CastlingCase CASTLING_CASES[] = {
     {"BlackD8Attacked", "r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", C8, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES),
-                         [](const testing::TestParamInfo<CastlingCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES), rowName<CastlingCase>);
 
 // ---------------------------------------------------------------------------
 // Castling rights
@@ -370,14 +296,13 @@ const RightsCase RIGHTS_CASES[] = {
     {"OtherMoveKeepsRights", "r3k2r/8/8/8/8/8/P7/R3K2R w KQkq - 0 1", A2, A3, 0, 15},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES),
-                         [](const testing::TestParamInfo<RightsCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES), rowName<RightsCase>);
 
 // ---------------------------------------------------------------------------
 // En passant
 
 TEST(EnPassant, OnlyADoubleStepLeavesASquare) {
-    auto board = makeBoard();
+    TestBoard board;
     ASSERT_TRUE(play(*board, E2, E4));
     EXPECT_EQ(board->ep, E3);
     ASSERT_TRUE(play(*board, E7, E5));
@@ -434,36 +359,28 @@ const EnPassantCase EN_PASSANT_CASES[] = {
     {"Black", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", D4, E3, E4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES),
-                         [](const testing::TestParamInfo<EnPassantCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES), rowName<EnPassantCase>);
 
 // ---------------------------------------------------------------------------
 // Promotions and the order of the piece lists
 
-std::vector<int> listOf(const Board& board, int colour, int kind) {
-    std::vector<int> squares;
-    for (int i = 0; i < board.pieceLists.countOf(colour, kind); ++i)
-        squares.push_back(board.pieceLists.squareAt(colour, kind, i));
-    return squares;
-}
-
 TEST(Promotion, CaptureReordersListsAndTakingBackAppendsThePawn) {
     auto board = boardAt("n3k3/1P6/8/8/8/8/P6P/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{B7, A2, H2}));
+    ASSERT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{B7, A2, H2}));
     ASSERT_TRUE(play(*board, B7, A8, QUEEN));
     EXPECT_EQ(board->piece[A8], QUEEN);
     EXPECT_EQ(board->color[A8], WHITE);
     EXPECT_EQ(board->history[board->hply - 1].capture, KNIGHT);
-    EXPECT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{H2, A2}));
-    EXPECT_EQ(listOf(*board, WHITE, QUEEN), std::vector<int>{A8});
-    EXPECT_TRUE(listOf(*board, BLACK, KNIGHT).empty());
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{H2, A2}));
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, QUEEN), std::vector<int>{A8});
+    EXPECT_TRUE(listOf(board->pieceLists, BLACK, KNIGHT).empty());
     board->unmakeMove();
     EXPECT_EQ(board->piece[B7], PAWN);
     EXPECT_EQ(board->piece[A8], KNIGHT);
     EXPECT_EQ(board->color[A8], BLACK);
-    EXPECT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{H2, A2, B7}));
-    EXPECT_TRUE(listOf(*board, WHITE, QUEEN).empty());
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), std::vector<int>{A8});
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{H2, A2, B7}));
+    EXPECT_TRUE(listOf(board->pieceLists, WHITE, QUEEN).empty());
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), std::vector<int>{A8});
     EXPECT_TRUE(board->isConsistent());
 }
 
@@ -472,8 +389,8 @@ TEST(Promotion, UnderPromotionPutsThePieceChosen) {
         auto board = boardAt("n3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
         ASSERT_TRUE(play(*board, B7, B8, kind));
         EXPECT_EQ(board->piece[B8], kind);
-        EXPECT_EQ(listOf(*board, WHITE, kind), std::vector<int>{B8});
-        EXPECT_TRUE(listOf(*board, WHITE, PAWN).empty());
+        EXPECT_EQ(listOf(board->pieceLists, WHITE, kind), std::vector<int>{B8});
+        EXPECT_TRUE(listOf(board->pieceLists, WHITE, PAWN).empty());
         EXPECT_TRUE(board->isConsistent());
     }
 }
@@ -482,19 +399,19 @@ TEST(Promotion, UnderPromotionPutsThePieceChosen) {
 // generations take black's knights in the other order.
 TEST(PieceListOrder, CaptureTakenBackPutsThePieceLast) {
     auto board = boardAt("1n2k1n1/8/N7/8/8/8/8/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{B8, G8}));
+    ASSERT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{B8, G8}));
     ASSERT_TRUE(play(*board, A6, B8));
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), std::vector<int>{G8});
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), std::vector<int>{G8});
     board->unmakeMove();
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{G8, B8}));
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{G8, B8}));
     EXPECT_TRUE(board->isConsistent());
 }
 
 TEST(PieceListOrder, RefusedCaptureMayReorderTheCapturedKind) {
     auto board = boardAt("4k3/4r3/8/8/8/2n4n/4N3/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{C3, H3}));
+    ASSERT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{C3, H3}));
     EXPECT_FALSE(play(*board, E2, C3));
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{H3, C3}));
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{H3, C3}));
     EXPECT_EQ(board->piece[C3], KNIGHT);
     EXPECT_EQ(board->hply, 0);
     EXPECT_TRUE(board->isConsistent());
@@ -554,8 +471,7 @@ const WalkCase WALK_CASES[] = {
     {"PromotionsForBlack", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 3, 9483},
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES),
-                         [](const testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES), rowName<WalkCase>);
 
 // Eight promotions played one by one give white nine queens; the lists hold
 // them, the tree below is counted right, and everything can be taken back.
@@ -581,32 +497,28 @@ TEST(NineQueens, ReachedByPromotionAndPlayable) {
 // A game as long as the history allows for game moves, then the deepest
 // search line on top of it, all taken back again.
 TEST(History, HoldsTheLongestGameAndTheDeepestLine) {
-    auto board = makeBoard();
+    TestBoard board;
     const Snapshot start = snapshotOf(*board, ListOrder::Exact);
     constexpr int SHUFFLE[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     int played = 0;
-    const auto playNext = [&] {
+    const auto nextMove = [&] {
         const int* move = SHUFFLE[played++ % 4];
-        return play(*board, move[0], move[1]);
+        return generatedMove(*board, move[0], move[1]);
     };
 
     for (int i = 0; i < MAX_GAME_PLIES; ++i) {
         ASSERT_FALSE(board->historyFull()) << i;
-        ASSERT_TRUE(playNext()) << i;
-        board->ply = 0;  // a game move leaves the board at the root
+        ASSERT_TRUE(board->playGameMove(nextMove())) << i;
     }
     EXPECT_TRUE(board->historyFull());
-    for (int i = 0; i < LEAF_PLY; ++i) ASSERT_TRUE(playNext()) << i;
+    for (int i = 0; i < LEAF_PLY; ++i) ASSERT_TRUE(board->makeMove(nextMove())) << i;
     EXPECT_EQ(board->hply, MAX_GAME_PLIES + LEAF_PLY);
     EXPECT_EQ(board->ply, LEAF_PLY);
     EXPECT_EQ(board->fifty, MAX_GAME_PLIES + LEAF_PLY);
     EXPECT_TRUE(board->isConsistent());
 
     for (int i = 0; i < LEAF_PLY; ++i) board->unmakeMove();
-    while (board->hply > 0) {
-        board->unmakeMove();
-        board->ply = 0;  // a take-back also leaves the board at the root
-    }
+    while (board->hply > 0) board->takeBackGameMove();
     EXPECT_EQ(snapshotOf(*board, ListOrder::Exact), start);
 }
 

@@ -3,32 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <sstream>
 
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
 
-// A searcher with the book off and a board, as the command loop owns them.
-struct Engine {
-    std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
-    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
-
-    explicit Engine(const char* fen = nullptr) {
-        book.enabled = false;
-        if (fen) {
-            EXPECT_TRUE(board->setBoard(fen)) << fen;
-        }
-        board->generateMoves();
-        search->board = board.get();
-    }
+// The shared engine, with a search started at the root by hand and game
+// moves given by their squares.
+struct Engine : TestEngine {
+    using TestEngine::TestEngine;
 
     // A search from the current position as the driver starts one.
     int searchRoot(int depth) {

@@ -1,0 +1,101 @@
+// Every search with a clock ends within its share of the clock, however much
+// there is to capture, and still leaves a legal move; a fixed depth set
+// together with a clock gives way to the clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/notation.h"
+#include "book/book.h"
+#include "fuzz/replay.h"
+#include "search/search.h"
+#include "tests/fixture.h"
+#include "tests/snapshot.h"
+#include "tests/transcript.h"
+
+namespace kestrova {
+namespace {
+
+// Sixteen queens that can all take one another: the first iteration's
+// quiescence search alone runs to some thirteen million nodes.
+constexpr const char* QUEENS_EVERYWHERE = "k1qQ1qQ1/2Q1QQ1q/3Q4/1Qq5/1q4q1/1q1q3Q/8/5qQK w - - 0 1";
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+// Far below what the first iteration on QUEENS_EVERYWHERE needs.
+constexpr std::int64_t FEW_NODES = 1000000;
+
+bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >= '1' && line[0] <= '9'; }
+
+// Whether `text` is a legal move in the position the FEN describes.
+bool isLegalMove(const char* fen, const std::string& text) {
+    TestBoard board = boardAt(fen);
+    return playMove(*board, text);
+}
+
+// The engine's move in a transcript, without the "move " before it.
+std::string movePlayed(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.starts_with("move ")) return line.substr(5);
+    return "";
+}
+
+// A clock of 10 ms, and one that has already run out.
+TEST(TimedSearch, TheFirstIterationGivesUpAtTheClocksShare) {
+    for (const char* clock : {"time 1", "time -1"}) {
+        Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, clock, "go"});
+        const std::vector<std::string> lines = linesOf(s.run());
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
+            << clock << ": an iteration given up reports nothing";
+        EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << clock << ": " << movePlayed(lines);
+        EXPECT_LT(s.loop.searcher().nodes, FEW_NODES) << clock;
+    }
+}
+
+TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
+    Session s({"level 40 0:02 0", "sd 7", "time 1", "force", std::string("setboard ") + KIWIPETE, "go"});
+    const std::vector<std::string> lines = linesOf(s.run());
+    const auto finished = std::count_if(lines.begin(), lines.end(), isThinkingLine);
+    EXPECT_LT(finished, 7) << "depth 7 of this position takes seconds, the clock has 10 ms";
+    for (int i = 0; i < finished; ++i) EXPECT_TRUE(lines[i].starts_with(std::to_string(i + 1) + " ")) << lines[i];
+    EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(lines))) << movePlayed(lines);
+}
+
+// A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
+// at the clock, before any root move of the first iteration is finished, and
+// must still name a legal move and leave the board as it was.
+TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
+    const auto bothEntries = {+[](TestEngine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
+                              +[](TestEngine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
+    for (auto run : bothEntries) {
+        TestEngine engine(QUEENS_EVERYWHERE);
+        const Snapshot before = snapshotOf(*engine.board, ListOrder::AsSets);
+        run(engine);
+        EXPECT_TRUE(engine.search->stopped);
+        EXPECT_EQ(engine.out.str(), "") << "no thinking line for an iteration given up";
+        ASSERT_TRUE(engine.search->bestMove());
+        EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, toText(*engine.search->bestMove())));
+        EXPECT_EQ(snapshotOf(*engine.board, ListOrder::AsSets), before);
+        EXPECT_TRUE(engine.board->isConsistent());
+    }
+}
+
+// The fuzz target's own check, on inputs of each kind it reads: a clock byte
+// (clock 1 + byte % 100 ms), a mode byte (a fixed depth modulo 16, the last
+// move of a period from bit 4), then the position.
+TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
+    using namespace std::string_literals;
+    const std::string inputs[] = {
+        "\x09\x00"s + QUEENS_EVERYWHERE,
+        "\x09\x17"s + QUEENS_EVERYWHERE,
+        "\x31\x10"s + "qqqq1k2/qqqq4/q7/8/8/8/QQQQ4/QQQQQ1K1 w - - 0 1",
+        "\x00\x07"s + KIWIPETE,
+        "\x20\x01"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "\x05"s,
+    };
+    for (const std::string& input : inputs) EXPECT_EQ(fuzz::replayTimedSearch(input), "") << input;
+}
+
+}  // namespace
+}  // namespace kestrova
