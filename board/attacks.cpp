@@ -24,7 +24,8 @@ bool Board::leavesPin(int king, int from, int to) const {
     if (direction < 0 || geometry.lineRay[king][to] == direction) return false;
     const bool diagonal = direction < 4;
     const int slider = diagonal ? BISHOP : ROOK;
-    const SquareEntry* ray = diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
+    const SquareEntry* ray =
+        diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
     for (; *ray >= 0; ++ray) {
         if (*ray == from || color[*ray] == EMPTY) continue;
         return color[*ray] == xside && (piece[*ray] == QUEEN || piece[*ray] == slider);

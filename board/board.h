@@ -160,7 +160,7 @@ public:
     // scheme, what those terms came to. Indexed by colour where they differ.
     struct PawnCacheEntry {
         std::uint64_t key = 0;
-        int score = 0;  // white's pawn terms less black's
+        int score = 0;                         // white's pawn terms less black's
         signed char queenSideShelter[2] = {};  // for a king on the a- to c-file of its back rank
         signed char kingSideShelter[2] = {};   // for a king on the f- to h-file
         signed char rookFileBonus[2][8] = {};  // for a rook on each file

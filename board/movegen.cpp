@@ -60,7 +60,9 @@ private:
     }
     // Quiet moves, castling and en passant take the history table's score.
     void quiet(int from, int to, int bits) { put(from, to, bits, 0, history[from][to]); }
-    void capture(int from, int to, int bits, int attacker) { put(from, to, bits, 0, captureScore(b.piece[to], attacker)); }
+    void capture(int from, int to, int bits, int attacker) {
+        put(from, to, bits, 0, captureScore(b.piece[to], attacker));
+    }
     void promotions(int from, int to, int bits);
 
     void pawn(int from);

@@ -140,8 +140,9 @@ void fillPawnStructure(const Board& board, bool endgame, Board::PawnCacheEntry& 
         const SideView view(board, colour);
         const PawnFiles files(rows, colour);
         const bool white = colour == WHITE;
-        const int terms = pawnTerms(view, files, endgame ? (white ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_BLACK_ENDGAME)
-                                                         : (white ? PAWN_PST_WHITE : PAWN_PST_BLACK));
+        const int terms = pawnTerms(view, files,
+                                    endgame ? (white ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_BLACK_ENDGAME)
+                                            : (white ? PAWN_PST_WHITE : PAWN_PST_BLACK));
         entry.score += white ? terms : -terms;
         entry.queenSideShelter[colour] = static_cast<signed char>(cornerShelter(colour, rows, 1, 2, 3));
         entry.kingSideShelter[colour] = static_cast<signed char>(cornerShelter(colour, rows, 8, 7, 6));

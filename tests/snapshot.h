@@ -65,7 +65,8 @@ inline void PrintTo(const Snapshot& s, std::ostream* out) {
         *out << static_cast<char>(s.color[sq] == WHITE ? letter - 'a' + 'A' : letter) << (sq % 8 == 7 ? "/" : "");
     }
     *out << " side " << s.side << " castle " << s.castle << " ep " << s.ep << " fifty " << s.fifty << " ply " << s.ply
-         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " pawn key " << s.pawnKey << " lists";
+         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " pawn key " << s.pawnKey
+         << " lists";
     for (int colour : {WHITE, BLACK})
         for (int kind = PAWN; kind <= KING; ++kind) {
             *out << " " << LETTERS[kind] << colour << ":";
