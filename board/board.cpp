@@ -5,6 +5,7 @@
 
 #include "board/geometry.h"
 #include "board/pawn_key.h"
+#include "board/piece_values.h"
 
 namespace kestrova {
 
@@ -39,6 +40,20 @@ std::uint64_t pawnKeyOfLists(const PieceList& lists) {
     for (int colour : {WHITE, BLACK})
         for (int i = 0; i < lists.countOf(colour, PAWN); ++i) key ^= pawnKeyOf(colour, lists.squareAt(colour, PAWN, i));
     return key;
+}
+
+// Of one colour's listed pieces: the material, or the values on their squares.
+int materialOfLists(const PieceList& lists, int colour) {
+    int sum = 0;
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind) sum += PIECE_MATERIAL[kind] * lists.countOf(colour, kind);
+    return sum;
+}
+int pieceSquareSumOfLists(const PieceList& lists, int colour) {
+    int sum = 0;
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind)
+        for (int i = 0; i < lists.countOf(colour, kind); ++i)
+            sum += PIECE_SQUARE_VALUE[kind][lists.squareAt(colour, kind, i)];
+    return sum;
 }
 
 // The king and rook squares each castling right needs.
@@ -90,6 +105,10 @@ void Board::setSideToMove(int colour) {
 void Board::placementChanged() {
     pieceLists.rebuild(color, piece);
     pawnKey = pawnKeyOfLists(pieceLists);
+    for (int colour : {WHITE, BLACK}) {
+        pieceMaterial[colour] = materialOfLists(pieceLists, colour);
+        pieceSquareSum[colour] = pieceSquareSumOfLists(pieceLists, colour);
+    }
 }
 
 void Board::updateMenBaseline() {
@@ -187,6 +206,10 @@ bool Board::isConsistent() const {
     if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
     if (!countersInBounds(*this) || !listsMatchSquares(*this)) return false;
     if (pawnKey != pawnKeyOfLists(pieceLists)) return false;
+    for (int colour : {WHITE, BLACK})
+        if (pieceMaterial[colour] != materialOfLists(pieceLists, colour) ||
+            pieceSquareSum[colour] != pieceSquareSumOfLists(pieceLists, colour))
+            return false;
     // Every move from or to a king's or rook's home square clears the rights
     // that depend on it, so a right still held has both at home.
     if ((castle & ~ALL_CASTLING) != 0 || rightsWithPiecesAtHome(castle) != castle) return false;

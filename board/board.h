@@ -137,6 +137,11 @@ public:
     int hply = 0;
     // The pawn placement's key (board/pawn_key.h), kept by make and unmake.
     std::uint64_t pawnKey = 0;
+    // Per colour, kept by make and unmake (board/piece_values.h): the material
+    // of the knights, bishops, rooks and queens, and the sum of their values
+    // on their squares.
+    int pieceMaterial[2] = {};
+    int pieceSquareSum[2] = {};
 
     Move moveStack[MOVE_STACK_SIZE];
     HistoryEntry history[HISTORY_SIZE];
@@ -151,8 +156,6 @@ public:
 
     // Bishop and queen moves of the side that was to move at the last generation.
     int mobility[2] = {};
-    int whitePieceMaterial = 0;
-    int blackPieceMaterial = 0;
 
     // The pawn terms of the evaluation, and the part of the king and rook
     // terms that the pawns decide, depend on the pawns alone, and most

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/pawn_key.h"
+#include "board/piece_values.h"
 
 namespace kestrova {
 
@@ -137,6 +138,10 @@ void Board::play(const Move& m) {
     entry.ep = ep;
     entry.fifty = fifty;
     entry.pawnKey = pawnKey;
+    entry.pieceMaterial[WHITE] = pieceMaterial[WHITE];
+    entry.pieceMaterial[BLACK] = pieceMaterial[BLACK];
+    entry.pieceSquareSum[WHITE] = pieceSquareSum[WHITE];
+    entry.pieceSquareSum[BLACK] = pieceSquareSum[BLACK];
     ++ply;
     ++hply;
     checkAtPly[ply] = UNKNOWN;
@@ -151,15 +156,22 @@ void Board::play(const Move& m) {
     }
     if (captured == PAWN) pawnKey ^= pawnKeyOf(x, m.to);
 
-    if (captured != EMPTY) pieceLists.remove(x, captured, m.to);
+    if (captured != EMPTY) {
+        pieceLists.remove(x, captured, m.to);
+        pieceMaterial[x] -= PIECE_MATERIAL[captured];
+        pieceSquareSum[x] -= PIECE_SQUARE_VALUE[captured][m.to];
+    }
     color[m.to] = s;
     if (m.bits & PROMOTION) {
         pieceLists.remove(s, PAWN, m.from);
         pieceLists.add(s, m.promote, m.to);
         piece[m.to] = m.promote;
+        pieceMaterial[s] += PIECE_MATERIAL[m.promote];
+        pieceSquareSum[s] += PIECE_SQUARE_VALUE[m.promote][m.to];
     } else {
         pieceLists.relocate(s, movingPiece, m.from, m.to);
         piece[m.to] = movingPiece;
+        pieceSquareSum[s] += PIECE_SQUARE_VALUE[movingPiece][m.to] - PIECE_SQUARE_VALUE[movingPiece][m.from];
     }
     color[m.from] = piece[m.from] = EMPTY;
 
@@ -188,6 +200,10 @@ void Board::unmakeMove() {
     ep = entry.ep;
     fifty = entry.fifty;
     pawnKey = entry.pawnKey;
+    pieceMaterial[WHITE] = entry.pieceMaterial[WHITE];
+    pieceMaterial[BLACK] = entry.pieceMaterial[BLACK];
+    pieceSquareSum[WHITE] = entry.pieceSquareSum[WHITE];
+    pieceSquareSum[BLACK] = entry.pieceSquareSum[BLACK];
 
     color[m.from] = s;
     if (m.bits & PROMOTION) {

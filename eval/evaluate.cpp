@@ -27,12 +27,6 @@ ListedSquares listed(const PieceList& lists, int colour, int kind) {
     return {lists.squares[colour][kind], lists.counts[colour][kind]};
 }
 
-int pieceMaterial(const PieceList& lists, int colour) {
-    const int* count = lists.counts[colour];
-    return MATERIAL_VALUE[KNIGHT] * count[KNIGHT] + MATERIAL_VALUE[BISHOP] * count[BISHOP] +
-           MATERIAL_VALUE[ROOK] * count[ROOK] + MATERIAL_VALUE[QUEEN] * count[QUEEN];
-}
-
 int menOf(const PieceList& lists, int colour) {
     const int* count = lists.counts[colour];
     return count[PAWN] + count[KNIGHT] + count[BISHOP] + count[ROOK] + count[QUEEN];
@@ -225,20 +219,11 @@ int middleGameRookTerms(const SideView& view, const Board::PawnCacheEntry& pawns
     const signed char* fileBonus = pawns.rookFileBonus[view.colour];
     int score = 0;
     for (int sq : rooks) {
-        score += MATERIAL_VALUE[ROOK] + fileBonus[fileOf(sq)];
+        score += fileBonus[fileOf(sq)];
         if (view.depth(sq) == 6) score += ROOK_ON_SEVENTH;
     }
     if (rooks.count == 1 && isTrappedRook(view, rooks.first[0])) score += TRAPPED_ROOK;
     if (rooks.count >= 2 && rooksConnected(view.board, rooks.first[0], rooks.first[1])) score += ROOKS_CONNECTED;
-    return score;
-}
-
-int minorPieceAndQueenTerms(const PieceList& lists, int colour) {
-    int score = 0;
-    for (int sq : listed(lists, colour, BISHOP)) score += MATERIAL_VALUE[BISHOP] + BISHOP_PST[sq];
-    for (int sq : listed(lists, colour, KNIGHT)) score += MATERIAL_VALUE[KNIGHT] + KNIGHT_PST[sq];
-    score += MATERIAL_VALUE[QUEEN] * lists.counts[colour][QUEEN];
-    if (lists.counts[colour][BISHOP] == 2) score += BISHOP_PAIR;
     return score;
 }
 
@@ -263,11 +248,9 @@ RearPawnRows rearPawnRows(const Board& board) {
 
 int evaluate(Board& board) {
     const PieceList& pieceLists = board.pieceLists;
-    board.whitePieceMaterial = pieceMaterial(pieceLists, WHITE);
-    board.blackPieceMaterial = pieceMaterial(pieceLists, BLACK);
-    const int material[2] = {board.whitePieceMaterial, board.blackPieceMaterial};
+    const int material[2] = {board.pieceMaterial[WHITE], board.pieceMaterial[BLACK]};
     // White's piece material alone picks the scheme, for both colours.
-    const bool endgame = board.whitePieceMaterial <= ENDGAME_THRESHOLD;
+    const bool endgame = material[WHITE] <= ENDGAME_THRESHOLD;
     if (endgame && board.insufficientMaterial()) return 0;
 
     int score[2] = {0, 0};
@@ -294,15 +277,15 @@ int evaluate(Board& board) {
         const SideView view(board, colour);
         const bool white = colour == WHITE;
         int& own = score[colour];
+        // Material of the pieces, and the knights' and bishops' squares.
+        own += board.pieceSquareSum[colour];
+        if (pieceLists.counts[colour][BISHOP] == 2) own += BISHOP_PAIR;
         if (endgame) {
             own += KING_PST_ENDGAME[pieceLists.kingSquare(colour)];
-            own += MATERIAL_VALUE[ROOK] * pieceLists.counts[colour][ROOK];
-            own += minorPieceAndQueenTerms(pieceLists, colour);
         } else {
             own += castlingTerm(view, material[colour ^ 1]);
             own += middleGameKingTerms(view, white ? KING_PST_WHITE : KING_PST_BLACK, pawns);
             own += middleGameRookTerms(view, pawns);
-            own += minorPieceAndQueenTerms(pieceLists, colour);
             own += board.mobility[colour];
         }
     }

@@ -7,8 +7,7 @@
 
 namespace kestrova {
 
-// The position's score for the side to move, in hundredths of a pawn. Also
-// leaves each side's piece material in the board's evaluation fields.
+// The position's score for the side to move, in hundredths of a pawn.
 int evaluate(Board& board);
 
 // Per file the row of each side's least advanced pawn, at index file + 1

@@ -234,13 +234,12 @@ TEST_F(EvaluateTest, ScoresPositionsTermByTerm) {
     }
 }
 
-// The pieces the evaluation leaves behind, and the per-file pawn rows it
-// reads the shelter and the rook files from.
-TEST_F(EvaluateTest, LeavesMaterialAndReadsPawnRows) {
+// The piece material the board keeps, and the per-file pawn rows the
+// evaluation reads the shelter and the rook files from.
+TEST_F(EvaluateTest, MaterialAndPawnRows) {
     ASSERT_TRUE(board->setBoard("4k3/5ppp/8/8/8/7P/5PP1/1N1Q2K1 w - - 0 1"));
-    evaluate(*board);
-    EXPECT_EQ(board->whitePieceMaterial, 1300);
-    EXPECT_EQ(board->blackPieceMaterial, 0);
+    EXPECT_EQ(board->pieceMaterial[WHITE], 1300);
+    EXPECT_EQ(board->pieceMaterial[BLACK], 0);
     const int whiteRows[10] = {0, 0, 0, 0, 0, 0, 6, 6, 5, 0};
     const int blackRows[10] = {7, 7, 7, 7, 7, 7, 1, 1, 1, 7};
     const RearPawnRows rows = rearPawnRows(*board);
@@ -309,7 +308,7 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
         walk(*board, 2, [&](Board& b) {
             const int score = evaluate(b);
             const bool sameScheme =
-                (b.whitePieceMaterial > ENDGAME_THRESHOLD) == (b.blackPieceMaterial > ENDGAME_THRESHOLD);
+                (b.pieceMaterial[WHITE] > ENDGAME_THRESHOLD) == (b.pieceMaterial[BLACK] > ENDGAME_THRESHOLD);
             // Connected rooks read the first two entries of a rook list, whose
             // order the mirror's rebuild need not keep once a third rook exists.
             const bool twoRooksAtMost = b.pieceLists.counts[WHITE][ROOK] <= 2 && b.pieceLists.counts[BLACK][ROOK] <= 2;

@@ -43,6 +43,8 @@ struct Position {
     int piece[64];
     PieceList pieceLists;
     std::uint64_t pawnKey;
+    int pieceMaterial[2];
+    int pieceSquareSum[2];
     int side;
     int castle;
     bool whiteCastled;
@@ -59,6 +61,8 @@ void copyEvaluatedFields(const From& from, To& to) {
     std::copy(std::begin(from.piece), std::end(from.piece), to.piece);
     to.pieceLists = from.pieceLists;
     to.pawnKey = from.pawnKey;
+    std::copy(std::begin(from.pieceMaterial), std::end(from.pieceMaterial), to.pieceMaterial);
+    std::copy(std::begin(from.pieceSquareSum), std::end(from.pieceSquareSum), to.pieceSquareSum);
     to.side = from.side;
     to.castle = from.castle;
     to.whiteCastled = from.whiteCastled;
