@@ -1,11 +1,14 @@
 # Two commands do everything on a fresh machine:
-#   make run   builds the engine (Release, profile-guided) and starts it on the console
+#   make run   builds the engine (Release) and starts it on the console
 #   make test  builds everything with warnings as errors and runs every test
-# `make build PGO=0` (or `make run PGO=0`) builds without the profile: one
-# compile instead of two and a training run.
+# `make build PGO=1` (or `make run PGO=1`) builds it profile-guided instead,
+# with g++ alone: an instrumented build is trained on tools/pgo/ and the
+# Release build compiled from its profile. Measured side by side, that makes
+# perft about a fifth faster but the search (the bench) a few percent slower,
+# so the plain build is the default.
 
 JOBS ?= $(shell nproc)
-PGO ?= 1
+PGO ?= 0
 PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
 .PHONY: run test build test-build clean
