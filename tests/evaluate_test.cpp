@@ -3,9 +3,7 @@
 // walk of the move tree.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
-#include <string>
 
 #include "board/board.h"
 #include "eval/evaluate.h"

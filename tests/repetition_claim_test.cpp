@@ -64,6 +64,8 @@ const std::vector<std::string> BLACK_KNIGHT_FIRST = {"g8f6", "g1f3", "f6g8", "f3
 const std::vector<std::string> KING_SIDE_ROOKS = {"h1g1", "h8g8", "g1h1", "g8h8"};
 const std::vector<std::string> QUEEN_SIDE_ROOKS = {"a1b1", "a8b8", "b1a1", "b8a8"};
 
+// The rows are laid out by hand, one field per line where that reads best.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Positions, RepetitionClaim,
     testing::Values(
@@ -96,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{"en_passant_capture_impossible", "new", joined({"e2e4"}, repeated(BLACK_KNIGHT_FIRST, 4)), 13,
                   16}),
     rowName<ClaimCase>);
+// clang-format on
 
 // The count takes the game's moves back and plays them again: everything
 // make and unmake touch ends as found, the piece lists in their order, and the

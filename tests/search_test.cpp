@@ -13,31 +13,16 @@
 namespace kestrova {
 namespace {
 
-// The shared engine, with a search started at the root by hand and game
-// moves given by their squares.
+// The shared engine, with a search started at the root by hand.
 struct Engine : TestEngine {
     using TestEngine::TestEngine;
 
-    // A search from the current position as the driver starts one.
+    // A search from the current position as iterative deepening starts one.
     int searchRoot(int depth) {
         search->nodes = 0;
         search->iterationDepth = depth;
         search->followPv = false;
         return search->search(-MATE_SCORE, MATE_SCORE, depth);
-    }
-
-    void play(std::initializer_list<std::pair<int, int>> moves) {
-        for (auto [from, to] : moves) {
-            board->ply = 0;
-            board->generateMoves();
-            bool played = false;
-            for (int i = 0; i < board->firstMove[1] && !played; ++i)
-                if (board->moveStack[i].from == from && board->moveStack[i].to == to)
-                    played = board->makeMove(board->moveStack[i]);
-            ASSERT_TRUE(played) << from << "-" << to;
-        }
-        board->ply = 0;
-        board->generateMoves();
     }
 };
 
@@ -61,7 +46,7 @@ TEST(Search, MateScoresCountThePliesToMate) {
 
 TEST(Search, MatedAndStalematedRoots) {
     Engine mated("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    mated.play({{D1, D8}});
+    ASSERT_TRUE(playMoves(*mated.board, {"d1d8"}));
     EXPECT_EQ(mated.searchRoot(2), -MATE_SCORE);  // mated at the root, ply 0
     EXPECT_FALSE(mated.search->bestMove());
 
@@ -72,7 +57,7 @@ TEST(Search, MatedAndStalematedRoots) {
 
 TEST(Search, ARepetitionBelowTheRootScoresZeroBeforeGenerating) {
     Engine engine;
-    engine.play({{G1, F3}, {G8, F6}, {F3, G1}});
+    ASSERT_TRUE(playMoves(*engine.board, {"g1f3", "g8f6", "f3g1"}));
     engine.board->generateMoves();
     // The reply f6g8 restores the initial squares: fifty is 4 there.
     bool played = false;
@@ -92,7 +77,7 @@ TEST(Search, ARepetitionBelowTheRootScoresZeroBeforeGenerating) {
 
 TEST(Search, TheRootIsNeverARepetition) {
     Engine engine;
-    engine.play({{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}});
+    ASSERT_TRUE(playMoves(*engine.board, {"g1f3", "g8f6", "f3g1", "f6g8"}));
     ASSERT_EQ(engine.board->repetitions(1), 1);
     engine.searchRoot(2);
     EXPECT_TRUE(engine.search->bestMove());
