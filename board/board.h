@@ -46,7 +46,8 @@ public:
     bool setBoard(std::string_view text);
     void updateMenBaseline();
     // After the placement was edited by hand: rebuilds the piece lists and
-    // everything kept up to date from them, such as the pawn key.
+    // everything kept up to date from them (the pawn key, the material and
+    // square-value sums).
     void placementChanged();
 
     // Attacks.

@@ -34,11 +34,7 @@ int menOf(const PieceList& lists, int colour) {
 
 // One colour's view of the board, in which white's and black's pawn and rook
 // rules are the same rule. A square's depth is the number of rows it lies in
-// front of the colour's own back rank (0 there, 7 on the far rank). The two
-// rear-pawn-row arrays are read through the same turn. A file without an own
-// pawn then reads depth 7, as if its pawn stood beyond every other, so it
-// never holds a pawn behind or level with another; a file without an
-// opponent pawn reads depth 0, so it never holds one in front.
+// front of the colour's own back rank (0 there, 7 on the far rank).
 struct SideView {
     const Board& board;
     int colour;
@@ -53,8 +49,11 @@ struct SideView {
     bool opponentPawnAt(int square) const { return board.piece[square] == PAWN && board.color[square] == opponent; }
 };
 
-// The same view of the rear-pawn rows. File index i = file + 1; the border
-// indices 0 and 9 read as empty files.
+// The same view of the rear-pawn rows, read as depths. A file without an own
+// pawn reads depth 7, as if its pawn stood beyond every other, so it never
+// holds a pawn behind or level with another; a file without an opponent pawn
+// reads depth 0, so it never holds one in front. File index i = file + 1; the
+// border indices 0 and 9 read as empty files.
 struct PawnFiles {
     const int* ownRear;
     const int* opponentRear;
