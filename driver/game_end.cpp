@@ -4,26 +4,22 @@
 
 namespace kestrova {
 
-namespace {
-
-bool hasLegalMove(Board& board) {
+std::optional<Move> firstLegalMove(Board& board) {
     for (int i = 0; i < board.firstMove[1]; ++i) {
         if (board.makeMove(board.moveStack[i])) {
             board.unmakeMove();
-            return true;
+            return board.moveStack[i];
         }
     }
-    return false;
+    return std::nullopt;
 }
-
-}  // namespace
 
 // The draw is claimed when the position stands for the fourth time. The
 // search's quick count of occupied squares is never below the exact count
 // (no castling, capture or pawn move lies between two equal positions), so
 // it spares the exact count's walk back through the game in most positions.
 void checkGameEnd(Board& board, std::ostream& out) {
-    if (!hasLegalMove(board)) {
+    if (!firstLegalMove(board)) {
         if (board.inCheck(board.side))
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
         else

@@ -87,13 +87,29 @@ int Search::quiesce(int alpha, int beta) {
 }
 
 // The emergency stop: the clock is read once every 1024 nodes, and once the
-// limit has passed every node returns at once, each taking its move back on
-// the way up, so the board is restored and nothing of the unfinished
-// iteration is kept but moves it had fully searched at the root.
+// limit has passed, the node limit is reached or the input has asked for a
+// stop, every node returns at
+// once, each taking its move back on the way up, so the board is restored and
+// nothing of the unfinished iteration is kept but moves it had fully searched
+// at the root.
 bool Search::outOfTime() {
     constexpr std::int64_t CLOCK_INTERVAL = 1024;
-    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 && nowMs() >= stopAt) stopped = true;
+    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 &&
+        (nowMs() >= stopAt || nodes >= nodeLimit || inputAsksToStop()))
+        stopped = true;
     return stopped;
+}
+
+// The flag is a plain load, so a search with no input waiting pays nothing
+// more than that.
+bool Search::inputAsksToStop() {
+    return inputPending != nullptr && inputPending->load(std::memory_order_acquire) && inputHook(inputOwner);
+}
+
+void Search::setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner) {
+    inputPending = hook != nullptr ? pending : nullptr;
+    inputHook = hook;
+    inputOwner = owner;
 }
 
 // The move heads this ply's line, followed by the line found one ply deeper.

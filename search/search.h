@@ -4,6 +4,7 @@
 // history table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -14,10 +15,26 @@ namespace kestrova {
 
 class OpeningBook;
 
+// Called by the search, on its own thread, when input has arrived while it
+// searches; true stops the search as an exhausted clock does.
+using InputHook = bool (*)(void* owner);
+
 constexpr int MATE_SCORE = 10000;
 constexpr int PV_BONUS = 1000000;
 // Deepest iteration of a search against the clock.
 constexpr int MAX_TIMED_DEPTH = 31;
+
+// How a finished iteration is reported: xboard's thinking line or UCI's
+// info line.
+enum class ThinkingFormat { XBOARD, UCI };
+
+// A search bounded from outside rather than by a game clock: a depth, a time
+// it may take, a number of nodes, or nothing at all (until it is stopped).
+struct SearchLimits {
+    int maxDepth = MAX_TIMED_DEPTH;
+    std::int64_t moveTimeMs = -1;  // negative: no time limit
+    std::int64_t maxNodes = -1;    // negative: no node limit
+};
 
 // One searcher for the whole run. The principal variation and the history
 // table are cleared at every search; the iteration-timing tables persist for
@@ -32,6 +49,13 @@ public:
     // Chooses a move by searching every depth up to maxDepth; with a clock
     // (timeMs not 0) it gives up where think would.
     void thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& board);
+    // Iterates up to the limits' depth, or until a mate is found, and gives up
+    // the iteration in progress once the time or the nodes have run out.
+    void thinkWithin(int post, const SearchLimits& limits, Board& board);
+    // Where the search reads the clock it also looks at *pending, and while
+    // that is true it asks hook(owner) whether to stop. Null for no hook.
+    void setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner);
+
     // The move the last search chose, none when the root had no legal move.
     std::optional<Move> bestMove() const;
 
@@ -69,7 +93,9 @@ public:
     // stopAt the search gives up the iteration it is in.
     static constexpr std::int64_t NEVER = INT64_MAX;
     std::int64_t stopAt = NEVER;
+    std::int64_t nodeLimit = NEVER;
     bool stopped = false;
+    ThinkingFormat thinkingFormat = ThinkingFormat::XBOARD;
 
 private:
     bool probeBook();
@@ -78,11 +104,16 @@ private:
     void keepAMoveAfterStop();
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
+    void printInfoLine(int score, std::int64_t since);
     void updatePv(const Move& move);
     bool outOfTime();
+    bool inputAsksToStop();
 
     std::ostream& out;
     OpeningBook& book;
+    const std::atomic<bool>* inputPending = nullptr;
+    InputHook inputHook = nullptr;
+    void* inputOwner = nullptr;
 };
 
 // Milliseconds of a steady wall clock.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -177,6 +178,49 @@ TEST(Search, AStoppedIterationRestoresTheBoardAndKeepsTheFinishedMoves) {
     EXPECT_TRUE(std::equal(std::begin(placement), std::end(placement), engine.board->piece));
     EXPECT_TRUE(engine.board->isConsistent());
     EXPECT_TRUE(engine.search->bestMove()->sameSquares(before));
+}
+
+// The input hook is asked only while input waits, at the clock's interval,
+// and its answer decides whether the search goes on.
+struct HookCalls {
+    int calls = 0;
+    bool stop = false;
+    static bool answer(void* owner) {
+        HookCalls& self = *static_cast<HookCalls*>(owner);
+        ++self.calls;
+        return self.stop;
+    }
+};
+
+TEST(Search, TheInputHookIsAskedWhileInputWaitsAndMayStopTheSearch) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    Engine plain(fen);
+    plain.searchRoot(4);
+
+    std::atomic<bool> pending{false};
+    HookCalls hook;
+    Engine quiet(fen);
+    quiet.search->setInputHook(&pending, &HookCalls::answer, &hook);
+    quiet.searchRoot(4);
+    EXPECT_EQ(hook.calls, 0);
+    EXPECT_EQ(quiet.search->nodes, plain.search->nodes);
+
+    pending = true;  // a line that does not stop the search, such as "isready"
+    Engine answered(fen);
+    answered.search->setInputHook(&pending, &HookCalls::answer, &hook);
+    answered.searchRoot(4);
+    EXPECT_EQ(hook.calls, plain.search->nodes / 1024);
+    EXPECT_EQ(answered.search->nodes, plain.search->nodes);
+    EXPECT_FALSE(answered.search->stopped);
+
+    hook.stop = true;  // "stop"
+    Engine stopped(fen);
+    stopped.search->setInputHook(&pending, &HookCalls::answer, &hook);
+    stopped.searchRoot(4);
+    EXPECT_TRUE(stopped.search->stopped);
+    EXPECT_LT(stopped.search->nodes, 2048);
+    EXPECT_EQ(stopped.board->ply, 0);
+    EXPECT_TRUE(stopped.board->isConsistent());
 }
 
 TEST(Quiescence, StandsPatOrSettlesTheCaptures) {
