@@ -42,6 +42,13 @@ std::uint64_t pawnKeyOfLists(const PieceList& lists) {
     return key;
 }
 
+std::uint64_t occupiedOfSquares(const int (&color)[64]) {
+    std::uint64_t squares = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (color[sq] != EMPTY) squares |= std::uint64_t{1} << sq;
+    return squares;
+}
+
 // Of one colour's listed pieces: the material, or the values on their squares.
 int materialOfLists(const PieceList& lists, int colour) {
     int sum = 0;
@@ -105,6 +112,7 @@ void Board::setSideToMove(int colour) {
 void Board::placementChanged() {
     pieceLists.rebuild(color, piece);
     pawnKey = pawnKeyOfLists(pieceLists);
+    occupied = occupiedOfSquares(color);
     for (int colour : {WHITE, BLACK}) {
         pieceMaterial[colour] = materialOfLists(pieceLists, colour);
         pieceSquareSum[colour] = pieceSquareSumOfLists(pieceLists, colour);
@@ -205,7 +213,7 @@ bool countersInBounds(const Board& board) {
 bool Board::isConsistent() const {
     if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
     if (!countersInBounds(*this) || !listsMatchSquares(*this)) return false;
-    if (pawnKey != pawnKeyOfLists(pieceLists)) return false;
+    if (pawnKey != pawnKeyOfLists(pieceLists) || occupied != occupiedOfSquares(color)) return false;
     for (int colour : {WHITE, BLACK})
         if (pieceMaterial[colour] != materialOfLists(pieceLists, colour) ||
             pieceSquareSum[colour] != pieceSquareSumOfLists(pieceLists, colour))

@@ -138,6 +138,9 @@ public:
     int hply = 0;
     // The pawn placement's key (board/pawn_key.h), kept by make and unmake.
     std::uint64_t pawnKey = 0;
+    // The occupied squares, bit n for square n, kept by make and unmake: the
+    // capture generation finds a slider's target on a ray in one step.
+    std::uint64_t occupied = 0;
     // Per colour, kept by make and unmake (board/piece_values.h): the material
     // of the knights, bishops, rooks and queens, and the sum of their values
     // on their squares.

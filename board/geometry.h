@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace kestrova {
@@ -67,6 +68,11 @@ struct Geometry {
     // The ray from the first square that passes through the second: 0-3 index
     // diagonalRays, 4-7 index straightRays (minus 4); -1 when not aligned.
     SquareEntry lineRay[64][64] = {};
+    // The squares of each ray as a set, bit n for square n, indexed as
+    // lineRay: with the board's occupied squares, the first man on a ray is
+    // its lowest or highest bit, and the squares between two aligned squares
+    // are those of one's ray that the other's lacks.
+    std::uint64_t raySquares[64][8] = {};
 };
 
 constexpr void buildRay(int square, Offset direction, SquareEntry (&ray)[8]) {
@@ -86,11 +92,19 @@ constexpr void buildSteps(int square, const Offset (&offsets)[8], SquareEntry (&
     steps[length] = -1;
 }
 
+constexpr std::uint64_t squaresOfRay(const SquareEntry (&ray)[8]) {
+    std::uint64_t squares = 0;
+    for (int i = 0; ray[i] >= 0; ++i) squares |= std::uint64_t{1} << ray[i];
+    return squares;
+}
+
 constexpr void buildRays(Geometry& g) {
     for (int sq = 0; sq < 64; ++sq) {
         for (int d = 0; d < 4; ++d) {
             buildRay(sq, DIAGONAL_DIRECTIONS[d], g.diagonalRays[sq][d]);
             buildRay(sq, STRAIGHT_DIRECTIONS[d], g.straightRays[sq][d]);
+            g.raySquares[sq][d] = squaresOfRay(g.diagonalRays[sq][d]);
+            g.raySquares[sq][4 + d] = squaresOfRay(g.straightRays[sq][d]);
         }
         buildSteps(sq, KNIGHT_OFFSETS, g.knightSteps[sq]);
         buildSteps(sq, KING_OFFSETS, g.kingSteps[sq]);
@@ -124,5 +138,16 @@ constexpr Geometry buildGeometry() {
 }
 
 inline constexpr Geometry geometry = buildGeometry();
+
+// Whether a ray (indexed as lineRay) runs toward higher square numbers, so
+// that its nearest square is its lowest bit.
+constexpr bool rayAscends(int ray) {
+    return (ray < 4 ? DIAGONAL_DIRECTIONS[ray] : STRAIGHT_DIRECTIONS[ray - 4]).squareOffset > 0;
+}
+
+// The nearest of a ray's squares in a set that holds one or more of them.
+constexpr int nearestOnRay(int ray, std::uint64_t squares) {
+    return rayAscends(ray) ? std::countr_zero(squares) : 63 - std::countl_zero(squares);
+}
 
 }  // namespace kestrova

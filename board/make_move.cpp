@@ -122,15 +122,6 @@ void Board::play(const Move& m) {
     const int movingPiece = piece[m.from];
     const int captured = piece[m.to];
 
-    if (m.bits & CASTLE) {
-        const CastlingPath path = castlingPath(m.to);
-        (s == WHITE ? whiteCastled : blackCastled) = true;
-        pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
-        color[path.rookTo] = s;
-        piece[path.rookTo] = ROOK;
-        color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
-    }
-
     HistoryEntry& entry = history[hply];
     entry.move = m;
     entry.capture = captured;
@@ -138,6 +129,7 @@ void Board::play(const Move& m) {
     entry.ep = ep;
     entry.fifty = fifty;
     entry.pawnKey = pawnKey;
+    entry.occupied = occupied;
     entry.pieceMaterial[WHITE] = pieceMaterial[WHITE];
     entry.pieceMaterial[BLACK] = pieceMaterial[BLACK];
     entry.pieceSquareSum[WHITE] = pieceSquareSum[WHITE];
@@ -145,6 +137,16 @@ void Board::play(const Move& m) {
     ++ply;
     ++hply;
     checkAtPly[ply] = UNKNOWN;
+
+    if (m.bits & CASTLE) {
+        const CastlingPath path = castlingPath(m.to);
+        (s == WHITE ? whiteCastled : blackCastled) = true;
+        pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
+        color[path.rookTo] = s;
+        piece[path.rookTo] = ROOK;
+        color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
+        occupied ^= squareBit(path.rookFrom) | squareBit(path.rookTo);
+    }
 
     castle &= castleMask[m.from] & castleMask[m.to];
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
@@ -174,9 +176,11 @@ void Board::play(const Move& m) {
         pieceSquareSum[s] += PIECE_SQUARE_VALUE[movingPiece][m.to] - PIECE_SQUARE_VALUE[movingPiece][m.from];
     }
     color[m.from] = piece[m.from] = EMPTY;
+    occupied = (occupied & ~squareBit(m.from)) | squareBit(m.to);
 
     if (m.bits & EN_PASSANT) {
         const int taken = s == WHITE ? m.to + 8 : m.to - 8;
+        occupied &= ~squareBit(taken);
         pieceLists.remove(x, PAWN, taken);
         pawnKey ^= pawnKeyOf(x, taken);
         color[taken] = piece[taken] = EMPTY;
@@ -200,6 +204,7 @@ void Board::unmakeMove() {
     ep = entry.ep;
     fifty = entry.fifty;
     pawnKey = entry.pawnKey;
+    occupied = entry.occupied;
     pieceMaterial[WHITE] = entry.pieceMaterial[WHITE];
     pieceMaterial[BLACK] = entry.pieceMaterial[BLACK];
     pieceSquareSum[WHITE] = entry.pieceSquareSum[WHITE];

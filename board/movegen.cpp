@@ -66,7 +66,7 @@ private:
     void promotions(int from, int to, int bits);
 
     void pawn(int from);
-    int slide(int from, int kind, const SquareEntry (&rays)[4][8]);
+    int slide(int from, int kind, bool diagonal);
     void step(int from, int kind, const SquareEntry (&targets)[9]);
     void castling();
     void enPassant();
@@ -112,21 +112,34 @@ void MoveWriter<WITH_QUIETS>::pawn(int from) {
 }
 
 // Returns the number of moves written, which the full generation counts as
-// mobility for bishops and queens.
+// mobility for bishops and queens. The full generation walks each ray square
+// by square; the capture generation needs only the first man on it, the
+// nearest of the ray's occupied squares.
 template <bool WITH_QUIETS>
-int MoveWriter<WITH_QUIETS>::slide(int from, int kind, const SquareEntry (&rays)[4][8]) {
-    const Move* start = out;
-    for (const auto& ray : rays) {
-        for (const SquareEntry* t = ray; *t >= 0; ++t) {
-            if (b.color[*t] == EMPTY) {
-                if (WITH_QUIETS) quiet(from, *t, 0);
-                continue;
+int MoveWriter<WITH_QUIETS>::slide(int from, int kind, bool diagonal) {
+    if constexpr (WITH_QUIETS) {
+        const Move* start = out;
+        for (const auto& ray : diagonal ? geometry.diagonalRays[from] : geometry.straightRays[from]) {
+            for (const SquareEntry* t = ray; *t >= 0; ++t) {
+                if (b.color[*t] == EMPTY) {
+                    quiet(from, *t, 0);
+                    continue;
+                }
+                if (b.color[*t] != own) capture(from, *t, CAPTURE, kind);
+                break;
             }
-            if (b.color[*t] != own) capture(from, *t, CAPTURE, kind);
-            break;
         }
+        return static_cast<int>(out - start);
+    } else {
+        const int firstRay = diagonal ? 0 : 4;
+        for (int ray = firstRay; ray < firstRay + 4; ++ray) {
+            const std::uint64_t men = geometry.raySquares[from][ray] & b.occupied;
+            if (men == 0) continue;
+            const int t = nearestOnRay(ray, men);
+            if (b.color[t] != own) capture(from, t, CAPTURE, kind);
+        }
+        return 0;
     }
-    return static_cast<int>(out - start);
 }
 
 template <bool WITH_QUIETS>
@@ -171,11 +184,11 @@ Move* MoveWriter<WITH_QUIETS>::run() {
     for (int i = 0; i < lists.countOf(own, PAWN); ++i) pawn(lists.squareAt(own, PAWN, i));
     for (int i = 0; i < lists.countOf(own, ROOK); ++i) {
         const int r = lists.squareAt(own, ROOK, i);
-        slide(r, ROOK, geometry.straightRays[r]);
+        slide(r, ROOK, false);
     }
     for (int i = 0; i < lists.countOf(own, BISHOP); ++i) {
         const int bishop = lists.squareAt(own, BISHOP, i);
-        mobility += slide(bishop, BISHOP, geometry.diagonalRays[bishop]);
+        mobility += slide(bishop, BISHOP, true);
     }
     for (int i = 0; i < lists.countOf(own, KNIGHT); ++i) {
         const int n = lists.squareAt(own, KNIGHT, i);
@@ -185,8 +198,8 @@ Move* MoveWriter<WITH_QUIETS>::run() {
     step(k, KING, geometry.kingSteps[k]);
     for (int i = 0; i < lists.countOf(own, QUEEN); ++i) {
         const int q = lists.squareAt(own, QUEEN, i);
-        mobility += slide(q, QUEEN, geometry.straightRays[q]);
-        mobility += slide(q, QUEEN, geometry.diagonalRays[q]);
+        mobility += slide(q, QUEEN, false);
+        mobility += slide(q, QUEEN, true);
     }
     if (WITH_QUIETS) castling();
     enPassant();

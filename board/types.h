@@ -74,6 +74,9 @@ struct Move {
     }
 };
 
+// The bit of a square in a set of squares held as 64 bits.
+constexpr std::uint64_t squareBit(int square) { return std::uint64_t{1} << square; }
+
 // What unmakeMove needs to take a move back.
 struct HistoryEntry {
     Move move;
@@ -82,6 +85,7 @@ struct HistoryEntry {
     int ep = -1;          // en-passant square before the move
     int fifty = 0;        // fifty-move clock before the move
     std::uint64_t pawnKey = 0;  // pawn key before the move
+    std::uint64_t occupied = 0; // occupied squares before the move
     int pieceMaterial[2] = {};  // and the sums of board/piece_values.h
     int pieceSquareSum[2] = {};
 };
