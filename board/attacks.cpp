@@ -5,13 +5,22 @@
 namespace kestrova {
 
 // A slider on `from` reaches `target` along their common line when every
-// square strictly between them is empty. Only the one line that leads to the
-// target can matter, so only that line is walked.
+// square strictly between them is empty: the squares of the ray from `from`
+// that the ray from `target` in the same direction lacks, less the target.
 bool Board::slideReaches(int from, int target) const {
-    const int step = geometry.lineStep[from][target];
-    for (int sq = from + step; sq != target; sq += step)
-        if (color[sq] != EMPTY) return false;
-    return true;
+    const int ray = geometry.lineRay[from][target];
+    const std::uint64_t between =
+        geometry.raySquares[from][ray] & ~geometry.raySquares[target][ray] & ~squareBit(target);
+    return (between & occupied) == 0;
+}
+
+// Whether the first man on a ray from the king, not counting `ignored`, is
+// an opponent slider that moves along it.
+bool Board::sliderOnRay(int king, int ray, std::uint64_t ignored) const {
+    const std::uint64_t men = geometry.raySquares[king][ray] & occupied & ~ignored;
+    if (men == 0) return false;
+    const int sq = nearestOnRay(ray, men);
+    return color[sq] == xside && (piece[sq] == QUEEN || piece[sq] == (ray < 4 ? BISHOP : ROOK));
 }
 
 // Before a move by a side not in check, whether the piece on `from` is
@@ -22,15 +31,7 @@ bool Board::slideReaches(int from, int target) const {
 bool Board::leavesPin(int king, int from, int to) const {
     const int direction = geometry.lineRay[king][from];
     if (direction < 0 || geometry.lineRay[king][to] == direction) return false;
-    const bool diagonal = direction < 4;
-    const int slider = diagonal ? BISHOP : ROOK;
-    const SquareEntry* ray =
-        diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
-    for (; *ray >= 0; ++ray) {
-        if (*ray == from || color[*ray] == EMPTY) continue;
-        return color[*ray] == xside && (piece[*ray] == QUEEN || piece[*ray] == slider);
-    }
-    return false;
+    return sliderOnRay(king, direction, squareBit(from));
 }
 
 // inCheck(side) after a move, from the move alone. The side that moved had
@@ -73,15 +74,7 @@ bool Board::checkedByLastMove() const {
     // Discovered: the first piece on the line from the king through the
     // square the move left.
     const int direction = geometry.lineRay[king][last.from];
-    if (direction < 0) return false;
-    const bool diagonal = direction < 4;
-    const int slider = diagonal ? BISHOP : ROOK;
-    const SquareEntry* ray = diagonal ? geometry.diagonalRays[king][direction] : geometry.straightRays[king][direction - 4];
-    for (; *ray >= 0; ++ray) {
-        if (color[*ray] == EMPTY) continue;
-        return color[*ray] == xside && (piece[*ray] == QUEEN || piece[*ray] == slider);
-    }
-    return false;
+    return direction >= 0 && sliderOnRay(king, direction, 0);
 }
 
 bool Board::isAttacked(int byColour, int target) const {

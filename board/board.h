@@ -187,6 +187,7 @@ private:
 
     bool slideReaches(int from, int target) const;
     bool leavesPin(int king, int from, int to) const;
+    bool sliderOnRay(int king, int ray, std::uint64_t ignored) const;
     bool checkedByLastMove() const;
     enum class Verdict { ILLEGAL, LEGAL, PLAY_TO_SEE };
     Verdict judge(const Move& move);

@@ -68,9 +68,9 @@ Board::Verdict Board::judge(const Move& m) {
         return crossesAttack ? Verdict::ILLEGAL : Verdict::LEGAL;
     }
     if (piece[m.from] == KING) {
-        color[m.from] = EMPTY;
+        occupied &= ~squareBit(m.from);
         const bool attacked = isAttacked(x, m.to);
-        color[m.from] = side;
+        occupied |= squareBit(m.from);
         return attacked ? Verdict::ILLEGAL : Verdict::LEGAL;
     }
     if ((m.bits & EN_PASSANT) || sideToMoveInCheck()) return Verdict::PLAY_TO_SEE;

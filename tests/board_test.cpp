@@ -320,11 +320,13 @@ void put(Board& board, int colour, int kind, int sq) {
     board.color[sq] = colour;
     board.piece[sq] = kind;
     board.pieceLists.add(colour, kind, sq);
+    board.occupied |= squareBit(sq);
 }
 
 void lift(Board& board, int sq) {
     board.pieceLists.remove(board.color[sq], board.piece[sq], sq);
     board.color[sq] = board.piece[sq] = EMPTY;
+    board.occupied &= ~squareBit(sq);
 }
 
 void shift(Board& board, int from, int to) {
@@ -358,6 +360,8 @@ const CorruptionCase CORRUPTION_CASES[] = {
     {"SecondWhiteKing", [](Board& b) { put(b, WHITE, KING, A3); }},
     {"StaleIndexOfASlot", [](Board& b) { b.pieceLists.indexOf[A1] = 1; }},
     {"IndexOfAnotherList", [](Board& b) { b.pieceLists.indexOf[E5] = 3; }},
+    {"EmptySquareCountedOccupied", [](Board& b) { b.occupied |= squareBit(A3); }},
+    {"OccupiedSquareCountedEmpty", [](Board& b) { b.occupied &= ~squareBit(E1); }},
     // Castling rights
     {"KingSideRightWithoutItsRook", [](Board& b) { shift(b, H1, G1); }},
     {"QueenSideRightWithoutItsRook", [](Board& b) { shift(b, A8, B8); }},
