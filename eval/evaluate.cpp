@@ -3,8 +3,10 @@
 // bonuses, mobility), in one of two schemes chosen by white's piece material.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
+#include "board/geometry.h"
 #include "eval/evaluate.h"
 
 namespace kestrova {
@@ -201,13 +203,13 @@ bool isTrappedRook(const SideView& view, int rook) {
 
 // Two rooks on one rank or file see each other unless a pawn, minor piece or
 // king stands between them; a queen or rook on the line does not hide them.
+// Only the men between them are looked at, not the empty squares.
 bool rooksConnected(const Board& board, int a, int b) {
-    const int lo = a < b ? a : b;
-    const int hi = a < b ? b : a;
-    const int step = rowOf(lo) == rowOf(hi) ? 1 : fileOf(lo) == fileOf(hi) ? 8 : 0;
-    if (step == 0) return false;
-    for (int sq = lo + step; sq < hi; sq += step) {
-        const int kind = board.piece[sq];
+    const int ray = geometry.lineRay[a][b];
+    if (ray < 4) return false;  // not aligned, or on a diagonal
+    std::uint64_t men = geometry.raySquares[a][ray] & ~geometry.raySquares[b][ray] & ~squareBit(b) & board.occupied;
+    for (; men != 0; men &= men - 1) {
+        const int kind = board.piece[std::countr_zero(men)];
         if (kind == PAWN || kind == KNIGHT || kind == BISHOP || kind == KING) return false;
     }
     return true;
