@@ -18,7 +18,8 @@ bool hasLegalMove(Board& board) {
 
 }  // namespace
 
-void checkGameEnd(Board& board, std::ostream& out) {
+bool checkGameEnd(Board& board, std::ostream& out) {
+    bool ended = true;
     if (!hasLegalMove(board)) {
         if (board.inCheck(board.side))
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
@@ -30,8 +31,11 @@ void checkGameEnd(Board& board, std::ostream& out) {
         out << "1/2-1/2 {Draw by fifty move rule}\n";
     } else if (board.insufficientMaterial()) {
         out << "1/2-1/2 {Draw insufficient material}\n";
+    } else {
+        ended = false;
     }
     out.flush();
+    return ended;
 }
 
 }  // namespace kestrova

@@ -23,6 +23,7 @@ void InputQueue::readLines(std::istream& in) {
             const std::lock_guard lock(guard);
             lines.push_back(std::move(line));
             linesWaiting.store(true, std::memory_order_release);
+            needsAttention.store(true, std::memory_order_release);
         }
         arrived.notify_one();
         line.clear();
@@ -31,6 +32,7 @@ void InputQueue::readLines(std::istream& in) {
     {
         const std::lock_guard lock(guard);
         ended = true;
+        needsAttention.store(true, std::memory_order_release);
     }
     arrived.notify_all();
 }
@@ -40,6 +42,7 @@ bool InputQueue::takeFront(std::string& line) {
     line = std::move(lines.front());
     lines.pop_front();
     linesWaiting.store(!lines.empty(), std::memory_order_release);
+    needsAttention.store(!lines.empty() || ended, std::memory_order_release);
     return true;
 }
 
@@ -48,6 +51,11 @@ bool InputQueue::waitLine(std::string& line) {
     arrived.wait(lock, [this] { return !lines.empty() || ended; });
     if (lines.empty()) return false;
     return takeFront(line);
+}
+
+bool InputQueue::exhausted() {
+    const std::lock_guard lock(guard);
+    return ended && lines.empty();
 }
 
 bool InputQueue::popLine(std::string& line) {

@@ -35,6 +35,13 @@ public:
 
     // True while lines wait to be taken: a cheap test for a searching thread.
     const std::atomic<bool>& pending() const { return linesWaiting; }
+    // True while lines wait, and for good once the input has ended: the test
+    // for a search that must also stop when its input ends, since no line
+    // will ever come to stop it.
+    const std::atomic<bool>& attention() const { return needsAttention; }
+    // True once the input has ended and every line before the end has been
+    // taken, when waitLine would return false.
+    bool exhausted();
 
 private:
     void readLines(std::istream& in);
@@ -45,6 +52,7 @@ private:
     std::deque<std::string> lines;
     bool ended = false;
     std::atomic<bool> linesWaiting{false};
+    std::atomic<bool> needsAttention{false};
     std::thread reader;
 };
 

@@ -23,6 +23,20 @@ constexpr int MATE_SCORE = 10000;
 constexpr int PV_BONUS = 1000000;
 // Deepest iteration of a search against the clock.
 constexpr int MAX_TIMED_DEPTH = 31;
+// Deepest iteration of an analysis: every line of it already runs into the
+// ply limit, where nodes are scored by the static evaluation.
+constexpr int MAX_ANALYSIS_DEPTH = LEAF_PLY;
+
+// An analysis as a status request sees it: while it searches, the iteration
+// in progress; once it has ended by itself, the last iteration it finished.
+struct SearchStatus {
+    std::int64_t elapsedMs = 0;
+    std::int64_t nodes = 0;
+    int depth = 0;
+    int movesLeft = 0;   // legal root moves not yet finished at this depth
+    int totalMoves = 0;  // legal root moves in all
+    std::optional<Move> current;  // the root move being searched
+};
 
 // One searcher for the whole run. The principal variation and the history
 // table are cleared at every search; the iteration-timing tables persist for
@@ -36,6 +50,12 @@ public:
                Board& board);
     // Chooses a move by searching every depth up to maxDepth.
     void thinkToDepth(int post, int maxDepth, Board& board);
+    // Analysis: iteration after iteration up to MAX_ANALYSIS_DEPTH, with no
+    // clock and no book, a thinking line after every finished iteration.
+    // Only the input hook ends it early.
+    void analyse(Board& board);
+    // Where the analysis stands; cheap enough to ask from the input hook.
+    SearchStatus status() const;
     // Where the search reads the clock it also looks at *pending, and while
     // that is true it asks hook(owner) whether to stop. Null for no hook.
     void setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner);
@@ -83,6 +103,9 @@ private:
     bool probeBook();
     void startSearch(Board& searched);
     int searchIteration();
+    void deepenTo(int post, int maxDepth);
+    void recordRootMoves();
+    int movesFinishedAtRoot(int slot) const;
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
     void updatePv(const Move& move);
@@ -94,6 +117,17 @@ private:
     const std::atomic<bool>* inputPending = nullptr;
     InputHook inputHook = nullptr;
     void* inputOwner = nullptr;
+
+    // What an analysis keeps for its status, set once at its start so that
+    // the search itself does no bookkeeping: the legal root moves as a mask of
+    // target squares per from-square, their number, and the history length at
+    // the root, where the move being searched is recorded while it is on the
+    // board. The time of the end freezes the status of a finished analysis.
+    std::uint64_t rootLegalTargets[64] = {};
+    int rootMoveCount = 0;
+    int rootHistoryLength = 0;
+    bool analysing = false;
+    std::int64_t analysisEndMs = 0;
 };
 
 // Milliseconds of a steady wall clock.

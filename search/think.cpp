@@ -124,6 +124,13 @@ void Search::thinkToDepth(int post, int maxDepth, Board& searched) {
     board = &searched;
     if (probeBook()) return;
     startSearch(searched);
+    deepenTo(post, maxDepth);
+}
+
+// Every depth from 1 to maxDepth, with no clock test between them; only a
+// stop from outside ends the deepening early, without a thinking line for
+// the iteration it cut short.
+void Search::deepenTo(int post, int maxDepth) {
     startTime = nowMs();
     for (iterationDepth = 1; iterationDepth <= maxDepth; ++iterationDepth) {
         const int score = searchIteration();
