@@ -71,10 +71,15 @@ public:
     int endOfPly() const { return firstMove[ply + 1]; }
 
     // Earlier positions within the reach of the fifty-move clock with the same
-    // squares occupied as now, counted up to `enough`. Only squares are
-    // followed, not which piece stands where; with `sameSideToMove` only
-    // positions an even number of half-moves back count, as a draw claim needs.
-    int repetitions(int enough, bool sameSideToMove = false) const;
+    // squares occupied as now, counted up to `enough`: the search's quick test.
+    // Only squares are followed, not which piece stands where nor who moves.
+    int repetitions(int enough) const;
+    // Earlier positions of the game within the reach of the fifty-move clock
+    // that are the same position as now for a draw claim: the same men on the
+    // same squares, the same side to move, the same castling rights and the
+    // same en-passant capture. Outside a search only; it takes the game's moves
+    // back and plays them again, so the board ends as it was.
+    int sameEarlierPositions();
 
     // Whether no further game move fits the history.
     bool historyFull() const { return hply >= MAX_GAME_PLIES; }

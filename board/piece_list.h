@@ -3,7 +3,7 @@
 //
 // The order of a list is behaviour, not detail: generation visits pieces in
 // list order. A rebuild lists squares in ascending order, add appends, remove
-// moves the last entry into the vacated slot, replace keeps the slot.
+// moves the last entry into the vacated slot, relocate keeps the slot.
 #pragma once
 
 #include "board/types.h"
@@ -44,16 +44,8 @@ struct PieceList {
         indexOf[last] = index;
     }
 
-    // The moved piece keeps its slot.
-    void replace(int colour, int kind, int oldSquare, int newSquare) {
-        int* list = squares[colour][kind];
-        const int index = indexOf[oldSquare];
-        if (index >= counts[colour][kind] || list[index] != oldSquare) return;
-        list[index] = newSquare;
-        indexOf[newSquare] = index;
-    }
-
-    // replace for a square known to be listed, as make and unmake know theirs.
+    // The moved piece keeps its slot. The old square must be listed, as make
+    // and unmake know theirs to be: nothing is checked on this hot path.
     void relocate(int colour, int kind, int oldSquare, int newSquare) {
         const int index = indexOf[oldSquare];
         squares[colour][kind][index] = newSquare;

@@ -262,7 +262,7 @@ void CommandLoop::think() {
     Search& s = *searchState;
     const int post = game.post ? 1 : 0;
     if (game.maxDepth > 0)
-        s.thinkToDepth(post, game.maxDepth, *position);
+        s.thinkToDepth(post, game.maxDepth, game.timeMs, *position);
     else
         s.think(post, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
 }

@@ -25,7 +25,7 @@ bool checkGameEnd(Board& board, std::ostream& out) {
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
         else
             out << "1/2-1/2 {Stalemate}\n";
-    } else if (board.fifty > 3 && board.repetitions(HISTORY_SIZE, true) == 3) {
+    } else if (board.fifty > 3 && board.sameEarlierPositions() == 3) {
         out << "1/2-1/2 {Draw by repetition}\n";
     } else if (board.fifty >= 100) {
         out << "1/2-1/2 {Draw by fifty move rule}\n";

@@ -5,7 +5,7 @@
 namespace kestrova {
 
 void Search::analyse(Board& searched) {
-    startSearch(searched);
+    startSearch(searched, nowMs(), 0);
     recordRootMoves();
     analysing = true;
     startTime = nowMs();

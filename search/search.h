@@ -48,8 +48,9 @@ public:
     // Chooses a move against the clock; all times in milliseconds.
     void think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
                Board& board);
-    // Chooses a move by searching every depth up to maxDepth.
-    void thinkToDepth(int post, int maxDepth, Board& board);
+    // Chooses a move by searching every depth up to maxDepth; with a clock
+    // (timeMs > 0) it gives up where think would.
+    void thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& board);
     // Analysis: iteration after iteration up to MAX_ANALYSIS_DEPTH, with no
     // clock and no book, a thinking line after every finished iteration.
     // Only the input hook ends it early.
@@ -101,9 +102,10 @@ public:
 
 private:
     bool probeBook();
-    void startSearch(Board& searched);
+    void startSearch(Board& searched, std::int64_t start, std::int64_t timeMs);
     int searchIteration();
-    void deepenTo(int post, int maxDepth);
+    bool deepenTo(int post, int maxDepth);
+    void keepAMoveAfterStop();
     void recordRootMoves();
     int movesFinishedAtRoot(int slot) const;
     void recordIterationTime(int elapsedMs, int depth);

@@ -19,14 +19,17 @@ constexpr int DEPTH_GROWTH = 6;
 // A root score beyond this is a mate: deeper iterations cannot improve it.
 constexpr int MATE_FOUND = 9000;
 // An iteration begins only when its prediction is at most this fraction of
-// the clock still left. An iteration cannot be stopped once begun, and one can
-// take twenty times its prediction (a rook ending full of checks): near the
-// end of a period, where the budget is a third or half of the clock, that
-// would lose on time.
+// the clock still left. An iteration can take twenty times its prediction (a
+// rook ending full of checks), and one given up is time spent for nothing:
+// near the end of a period, where the budget is a third or half of the clock,
+// starting it would waste much of what is left.
 constexpr int CLOCK_SHARE = 8;
 // Should an iteration run on regardless, it is given up once the move has
-// taken this fraction of the clock, and the last finished iteration's move is
+// taken this fraction of the clock, and the best root move finished so far is
 // played: an overrun of the budget costs a share of the clock, never the game.
+// This holds for every iteration of every search with a clock, the first one
+// and those of a fixed depth included: a first iteration's quiescence search
+// over a board full of queens can run for minutes.
 constexpr int EMERGENCY_SHARE = 4;
 
 }  // namespace
@@ -62,10 +65,12 @@ bool Search::probeBook() {
     return move.has_value();
 }
 
-void Search::startSearch(Board& searched) {
+// Without a clock (none set yet, or none left to share) nothing stops the
+// search but its depth.
+void Search::startSearch(Board& searched, std::int64_t start, std::int64_t timeMs) {
     board = &searched;
     nodes = 0;
-    stopAt = NEVER;
+    stopAt = timeMs > 0 ? start + timeMs / EMERGENCY_SHARE : NEVER;
     stopped = false;
     for (auto& row : pv)
         for (Move& move : row) move = Move{};
@@ -78,6 +83,23 @@ int Search::searchIteration() {
     return search(-MATE_SCORE, MATE_SCORE, iterationDepth);
 }
 
+// A first iteration given up before any root move was searched to its end
+// leaves no principal variation, yet a move must be played. The root list
+// still holds the moves in the order the search tried them (each pick swaps
+// the chosen move into the next slot), so its first legal move is the one the
+// search was working on.
+void Search::keepAMoveAfterStop() {
+    if (!pv[0][0].isEmpty()) return;
+    Board& b = *board;
+    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
+        if (!b.makeMove(b.moveStack[i])) continue;
+        b.unmakeMove();
+        pv[0][0] = b.moveStack[i];
+        pvLength[0] = 1;
+        return;
+    }
+}
+
 void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
                    Board& searched) {
     board = &searched;
@@ -85,18 +107,21 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     const std::int64_t start = nowMs();
     const std::int64_t deadline = start + moveBudget(movesDone, incrementMs, movesPerControl, timeMs);
     const std::int64_t flagFall = start + timeMs;
-    startSearch(searched);
+    startSearch(searched, start, timeMs);
 
-    // The first iteration always runs, so there is always a move.
+    // The first iteration always begins, so there is always a move. One given
+    // up is neither timed nor reported: its time and score are not a depth's.
     iterationDepth = 1;
     std::int64_t t0 = nowMs();
     int score = searchIteration();
-    if (stopped) return;  // stopped from outside: the root moves it finished stand
+    if (stopped) {
+        keepAMoveAfterStop();
+        return;
+    }
     std::int64_t lastIterationMs = nowMs() - t0;
     recordIterationTime(static_cast<int>(lastIterationMs), 1);
     if (post == 1) printThinkingLine(score, start);
     iterationDepth = 2;
-    stopAt = start + timeMs / EMERGENCY_SHARE;
 
     // Begin a deeper iteration only when its predicted duration fits the time
     // left, and a safe share of the clock. The prediction is the timing
@@ -120,23 +145,26 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     }
 }
 
-void Search::thinkToDepth(int post, int maxDepth, Board& searched) {
+// A depth limit inside a time control: the clock, when there is one, still
+// has the last word.
+void Search::thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& searched) {
     board = &searched;
     if (probeBook()) return;
-    startSearch(searched);
-    deepenTo(post, maxDepth);
+    startTime = nowMs();
+    startSearch(searched, startTime, timeMs);
+    if (!deepenTo(post, maxDepth)) keepAMoveAfterStop();
 }
 
-// Every depth from 1 to maxDepth, with no clock test between them; only a
-// stop from outside ends the deepening early, without a thinking line for
-// the iteration it cut short.
-void Search::deepenTo(int post, int maxDepth) {
-    startTime = nowMs();
+// Every depth from 1 to maxDepth, timed from startTime, with no clock test
+// between them. False when a stop cut an iteration short; that iteration
+// prints no thinking line.
+bool Search::deepenTo(int post, int maxDepth) {
     for (iterationDepth = 1; iterationDepth <= maxDepth; ++iterationDepth) {
         const int score = searchIteration();
-        if (stopped) break;
+        if (stopped) return false;
         if (post == 1) printThinkingLine(score, startTime);
     }
+    return true;
 }
 
 // The mean of the last three times predicts a depth; each time a depth is

@@ -111,7 +111,8 @@ struct Analyser {
     }
     std::ostringstream out;
     OpeningBook book;
-    Search search{out, book};
+    std::unique_ptr<Search> searcher = std::make_unique<Search>(out, book);
+    Search& search = *searcher;
     std::unique_ptr<Board> board = std::make_unique<Board>(search.historyScores);
 };
 
@@ -119,7 +120,7 @@ struct Analyser {
 // the same, time apart, and so are the nodes it counts.
 TEST(AnalysisSearch, IteratesAsTheFixedDepthSearchDoes) {
     Analyser fixed(PINS), analysed(PINS);
-    fixed.search.thinkToDepth(1, 5, *fixed.board);
+    fixed.search.thinkToDepth(1, 5, 0, *fixed.board);
 
     struct Stopper {
         Search* search;

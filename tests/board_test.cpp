@@ -5,24 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/board.h"
-#include "tests/named_rows.h"
 #include "board/geometry.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
 
 constexpr std::string_view START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-
-std::unique_ptr<Board> makeBoard() {
-    static HistoryTable history{};
-    return std::make_unique<Board>(history);
-}
 
 // The protocol's order for "setboard": a new game first, then the text. The
 // text is copied into a buffer of exactly its length, so that a reader that
@@ -66,17 +60,11 @@ int menIn(std::string_view placement, int colour) {
     }));
 }
 
-// Table rows carry their own names.
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& row) {
-    return row.param.name;
-}
-
 // ---------------------------------------------------------------------------
 // The initial position
 
 TEST(NewGame, ConstructionAndNewGameGiveTheInitialPosition) {
-    auto board = makeBoard();
+    TestBoard board;
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(placementOf(*board), START_PLACEMENT);
         for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(board->color[sq], sq < 16 ? BLACK : sq >= 48 ? WHITE : EMPTY);
@@ -131,7 +119,7 @@ class SetBoard : public testing::TestWithParam<SetupCase> {};
 
 TEST_P(SetBoard, ReadsTheFields) {
     const SetupCase& c = GetParam();
-    auto board = makeBoard();
+    TestBoard board;
     EXPECT_EQ(setUp(*board, c.text), c.accepted);
     EXPECT_EQ(placementOf(*board), c.placement);
     EXPECT_EQ(board->side, c.side);
@@ -226,13 +214,13 @@ const SetupCase SETUP_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, SetBoard, testing::ValuesIn(SETUP_CASES),
-                         caseName<SetupCase>);
+                         rowName<SetupCase>);
 
 // Cut anywhere, a text is read without looking past its end (the buffer
 // ends exactly there), and the board is left in a state the engine can play.
 TEST(SetBoardPrefixes, EveryPrefixLeavesAPlayableBoard) {
     constexpr std::string_view FULL = "r3k2r/pppppppp/8/8/4P3/8/PPPP1PPP/R3K2R b KQkq e3 0 1";
-    auto board = makeBoard();
+    TestBoard board;
     for (std::size_t length = 0; length <= FULL.size(); ++length) {
         const std::string_view prefix = FULL.substr(0, length);
         setUp(*board, prefix);
@@ -254,7 +242,7 @@ std::vector<int> listOf(const PieceList& lists, int colour, int kind) {
 }
 
 TEST(PieceLists, RebuildListsAscendingSquares) {
-    auto board = makeBoard();
+    TestBoard board;
     const PieceList& lists = board->pieceLists;
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{A2, B2, C2, D2, E2, F2, G2, H2}));
     EXPECT_EQ(listOf(lists, BLACK, PAWN), (std::vector<int>{A7, B7, C7, D7, E7, F7, G7, H7}));
@@ -264,14 +252,14 @@ TEST(PieceLists, RebuildListsAscendingSquares) {
     EXPECT_EQ(listOf(lists, BLACK, QUEEN), (std::vector<int>{D8}));
 }
 
-enum class ListOp { Add, Remove, Replace };
+enum class ListOp { Add, Remove, Relocate };
 
 struct ListCase {
     const char* name;
     std::vector<int> before;
     ListOp op;
     int square;
-    int newSquare;  // Replace only
+    int newSquare;  // Relocate only
     std::vector<int> after;
 };
 
@@ -285,7 +273,7 @@ TEST_P(PieceListOperation, KeepsTheOrder) {
     switch (c.op) {
         case ListOp::Add: lists.add(BLACK, KNIGHT, c.square); break;
         case ListOp::Remove: lists.remove(BLACK, KNIGHT, c.square); break;
-        case ListOp::Replace: lists.replace(BLACK, KNIGHT, c.square, c.newSquare); break;
+        case ListOp::Relocate: lists.relocate(BLACK, KNIGHT, c.square, c.newSquare); break;
     }
     EXPECT_EQ(listOf(lists, BLACK, KNIGHT), c.after);
     EXPECT_EQ(listOf(lists, WHITE, KNIGHT), std::vector<int>{C3});
@@ -298,12 +286,12 @@ const ListCase LIST_CASES[] = {
     {"RemoveLastOnlyShortens", {B8, G8, F6}, ListOp::Remove, F6, 0, {B8, G8}},
     {"RemoveAbsentSquare", {B8, G8}, ListOp::Remove, C6, 0, {B8, G8}},
     {"RemoveFromEmptyList", {}, ListOp::Remove, C6, 0, {}},
-    {"ReplaceKeepsThePlace", {B8, G8, F6}, ListOp::Replace, B8, C6, {C6, G8, F6}},
-    {"ReplaceAbsentSquare", {B8, G8}, ListOp::Replace, C6, D4, {B8, G8}},
+    {"RelocateKeepsThePlace", {B8, G8, F6}, ListOp::Relocate, B8, C6, {C6, G8, F6}},
+    {"RelocateTheLast", {B8, G8, F6}, ListOp::Relocate, F6, E4, {B8, G8, E4}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PieceListOperation, testing::ValuesIn(LIST_CASES),
-                         caseName<ListCase>);
+                         rowName<ListCase>);
 
 TEST(PieceLists, RemovingFromAnEmptyListLeavesTheStaleSlotsAlone) {
     PieceList lists;
@@ -315,7 +303,7 @@ TEST(PieceLists, RemovingFromAnEmptyListLeavesTheStaleSlotsAlone) {
 }
 
 TEST(PieceLists, RebuildRestoresAscendingOrderAfterIncrementalChanges) {
-    auto board = makeBoard();
+    TestBoard board;
     PieceList& lists = board->pieceLists;
     // Take the a2 pawn off the board: h2 moves into its slot.
     lists.remove(WHITE, PAWN, A2);
@@ -376,7 +364,7 @@ const GeometryCase GEOMETRY_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, GeometryList, testing::ValuesIn(GEOMETRY_CASES),
-                         caseName<GeometryCase>);
+                         rowName<GeometryCase>);
 
 // Every step of every list moves by the expected rank and file distance, so
 // no list wraps around an edge, and every ray runs all the way to the edge.
@@ -465,7 +453,7 @@ class IsAttacked : public testing::TestWithParam<AttackCase> {};
 
 TEST_P(IsAttacked, Answers) {
     const AttackCase& c = GetParam();
-    auto board = makeBoard();
+    TestBoard board;
     ASSERT_TRUE(setUp(*board, c.text));
     EXPECT_EQ(board->isAttacked(c.byColour, c.square), c.attacked);
 }
@@ -515,10 +503,10 @@ const AttackCase ATTACK_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, IsAttacked, testing::ValuesIn(ATTACK_CASES),
-                         caseName<AttackCase>);
+                         rowName<AttackCase>);
 
 TEST(InCheck, StartPositionAndFoolsMate) {
-    auto board = makeBoard();
+    TestBoard board;
     EXPECT_FALSE(board->inCheck(WHITE));
     EXPECT_FALSE(board->inCheck(BLACK));
     // After 1. f3 e5 2. g4 Qh4.

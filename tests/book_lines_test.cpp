@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 
 #include "board/board.h"
-#include "book/book_lines.h"
 #include "board/notation.h"
+#include "book/book_lines.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
@@ -93,19 +93,13 @@ TEST(BookLines, NoLineBeginsAnotherAndNoTextHasMoreThanEightContinuations) {
 }
 
 TEST(BookLines, EveryLineIsLegalFromTheInitialPosition) {
-    HistoryTable history{};
-    auto board = std::make_unique<Board>(history);
+    TestBoard board;
     for (int row = 0; row <= TRUNCATED_ROW; ++row) {
         board->newGame();
-        board->generateMoves();
         const std::vector<std::string> moves = movesOf(OPENING_LINES[row]);
         const std::size_t playable = row == TRUNCATED_ROW ? 1 : moves.size();
-        for (std::size_t i = 0; i < playable; ++i) {
-            const int index = findMove(*board, moves[i]);
-            ASSERT_GE(index, 0) << "row " << row << " move " << i + 1 << ": " << moves[i];
-            ASSERT_TRUE(board->playGameMove(board->moveStack[index])) << "row " << row << ": " << moves[i];
-            board->generateMoves();
-        }
+        for (std::size_t i = 0; i < playable; ++i)
+            ASSERT_TRUE(playMove(*board, moves[i])) << "row " << row << " move " << i + 1;
     }
 }
 

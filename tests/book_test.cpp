@@ -2,30 +2,23 @@
 // line for a truncated row, and when the book is consulted at all.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sstream>
 
 #include "board/board.h"
-#include "book/book.h"
 #include "board/notation.h"
+#include "book/book.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
 
 struct BookFixture : ::testing::Test {
-    HistoryTable history{};
-    std::unique_ptr<Board> board = std::make_unique<Board>(history);
+    TestBoard board;
     OpeningBook book;
     std::ostringstream out;
 
     void SetUp() override { board->generateMoves(); }
 
-    void play(std::string_view text) {
-        const int index = findMove(*board, text);
-        ASSERT_GE(index, 0) << text;
-        ASSERT_TRUE(board->playGameMove(board->moveStack[index])) << text;
-        board->generateMoves();
-    }
 };
 
 TEST_F(BookFixture, FirstMovesAreDrawnByTheirNumberOfLines) {
@@ -44,13 +37,13 @@ TEST_F(BookFixture, FirstMovesAreDrawnByTheirNumberOfLines) {
 }
 
 TEST_F(BookFixture, ATruncatedRowIsReportedAndSkipped) {
-    play("a2a3");
+    ASSERT_TRUE(playMove(*board, "a2a3"));
     EXPECT_FALSE(book.probe(*board, out));
     EXPECT_EQ(out.str(), "Book error:*a2a3 a6a*\n");
 }
 
 TEST_F(BookFixture, ContinuationsFollowTheGameText) {
-    play("e2e4");
+    ASSERT_TRUE(playMove(*board, "e2e4"));
     const BookCandidates afterE4 = book.candidates(*board, out);
     EXPECT_EQ(afterE4.size, 8);
     EXPECT_EQ(afterE4.total, 61);
@@ -62,13 +55,13 @@ TEST_F(BookFixture, ContinuationsFollowTheGameText) {
 }
 
 TEST_F(BookFixture, MovesOutsideTheBookFindNothing) {
-    play("h2h4");
+    ASSERT_TRUE(playMove(*board, "h2h4"));
     EXPECT_FALSE(book.probe(*board, out));
     EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(BookFixture, AWholeLinePlayedOutContributesNothing) {
-    play("g2g3");  // the one-move row
+    ASSERT_TRUE(playMove(*board, "g2g3"));  // the one-move row
     EXPECT_EQ(book.candidates(*board, out).total, 0);
 }
 

@@ -5,11 +5,11 @@
 
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
@@ -80,8 +80,7 @@ TEST(EvaluationTables, BlackTablesMirrorWhite) {
 
 class EvaluateTest : public ::testing::Test {
 protected:
-    HistoryTable history{};
-    std::unique_ptr<Board> board = std::make_unique<Board>(history);
+    TestBoard board;
 };
 
 // One file of shelter from the rows (0 = rank 8) of the least advanced white
@@ -253,7 +252,6 @@ TEST_F(EvaluateTest, LeavesMaterialAndPawnRows) {
 // since white's material alone chooses it.
 class MirroredBoard {
 public:
-    explicit MirroredBoard(HistoryTable& history) : board(std::make_unique<Board>(history)) {}
 
     int evaluateMirrorOf(const Board& original) {
         Board& m = *board;
@@ -276,7 +274,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Board> board;
+    TestBoard board;
 };
 
 // Every position within `depth` legal moves, with the mobility its own move
@@ -300,7 +298,7 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
         "4k3/pp3ppp/8/3p4/3P4/8/PP3PPP/4K3 w - - 0 1",
     };
-    MirroredBoard mirror(history);
+    MirroredBoard mirror;
     int compared = 0;
     for (const char* fen : roots) {
         SCOPED_TRACE(fen);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "board/notation.h"
 #include "driver/command_loop.h"
+#include "tests/fixture.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -61,17 +61,9 @@ struct Controller {
     CommandLoop loop{in, out};
 };
 
-// The game state a take-back must restore, readable in a failure message.
-std::string positionText(const Board& b) {
-    std::string text;
-    for (int sq = 0; sq < 64; ++sq) {
-        const char letter = "pnbrqk."[b.piece[sq] == EMPTY ? 6 : b.piece[sq]];
-        text += b.color[sq] == WHITE ? static_cast<char>(letter - 'a' + 'A') : letter;
-        if (fileOf(sq) == 7) text += '/';
-    }
-    return text + " side " + std::to_string(b.side) + " castle " + std::to_string(b.castle) + " ep " +
-           std::to_string(b.ep) + " fifty " + std::to_string(b.fifty) + " hply " + std::to_string(b.hply);
-}
+// The game state a take-back must restore. A capture taken back may reorder
+// a piece list, so the lists count as sets.
+Snapshot gameState(Controller& c) { return snapshotOf(c.loop.board(), ListOrder::AsSets); }
 
 struct GameCase {
     const char* name;
@@ -152,9 +144,7 @@ using MoveFilter = bool (*)(const Board&, const Move&);
 // to occupied squares never seen before. No position stands on the board
 // twice, so no repetition is ever counted while the fifty-move clock runs.
 std::vector<std::string> quietWalk(std::string_view position, int halfMoves, MoveFilter allowed) {
-    HistoryTable scores = {};
-    const auto board = std::make_unique<Board>(scores);
-    board->setBoard(position);
+    const TestBoard board = boardAt(position);
     std::set<std::uint64_t> seen = {occupiedSquares(*board)};
     std::vector<std::string> walk;
     for (bool moved = true; moved && static_cast<int>(walk.size()) < halfMoves;) {
@@ -272,7 +262,7 @@ TEST(TakeBack, UndoAndRemoveWithTooFewMovesDoNothing) {
 
     Controller fresh;
     fresh.send("new");
-    EXPECT_EQ(positionText(c.loop.board()), positionText(fresh.loop.board()));
+    EXPECT_EQ(gameState(c), gameState(fresh));
 }
 
 TEST(TakeBack, TheMovesAreListedAgainAfterUndo) {
@@ -304,7 +294,7 @@ TEST(TakeBack, RemoveRestoresThePositionBeforeTheLastTwoMoves) {
         after.playSilently(c.moves);
         after.playSilently(c.takenBack);
         after.playSilently({"remove"});
-        EXPECT_EQ(positionText(after.loop.board()), positionText(before.loop.board())) << c.takenBack[0];
+        EXPECT_EQ(gameState(after), gameState(before)) << c.takenBack[0];
         after.playSilently({c.takenBack[0]});
     }
 }
@@ -315,7 +305,7 @@ TEST(TakeBack, TenThousandUndoAndRemoveLines) {
     for (int i = 0; i < 10000; ++i) ASSERT_EQ(c.send(i % 2 == 0 ? "undo" : "remove"), "") << i;
     Controller fresh;
     fresh.send("new");
-    EXPECT_EQ(positionText(c.loop.board()), positionText(fresh.loop.board()));
+    EXPECT_EQ(gameState(c), gameState(fresh));
     EXPECT_EQ(c.send("e2e4"), "");
 }
 

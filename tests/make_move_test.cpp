@@ -3,88 +3,16 @@
 // move trees.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "board/board.h"
-#include "tests/named_rows.h"
 #include "board/perft.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
-
-using PieceSquares = std::array<int, PieceList::CAPACITY>;
-
-// Everything make and unmake may touch. The piece lists are kept either in
-// their order or sorted, since a capture taken back may reorder a list.
-struct Snapshot {
-    std::array<int, 64> color{};
-    std::array<int, 64> piece{};
-    int side = 0, xside = 0, castle = 0, ep = 0, fifty = 0, ply = 0, hply = 0;
-    bool whiteCastled = false, blackCastled = false;
-    std::array<std::array<int, 6>, 2> counts{};
-    std::array<std::array<PieceSquares, 6>, 2> squares{};
-
-    bool operator==(const Snapshot&) const = default;
-};
-
-enum class ListOrder { Exact, AsSets };
-
-Snapshot snapshotOf(const Board& board, ListOrder order) {
-    Snapshot s;
-    std::copy(std::begin(board.color), std::end(board.color), s.color.begin());
-    std::copy(std::begin(board.piece), std::end(board.piece), s.piece.begin());
-    s.side = board.side;
-    s.xside = board.xside;
-    s.castle = board.castle;
-    s.ep = board.ep;
-    s.fifty = board.fifty;
-    s.ply = board.ply;
-    s.hply = board.hply;
-    s.whiteCastled = board.whiteCastled;
-    s.blackCastled = board.blackCastled;
-    for (int colour : {WHITE, BLACK}) {
-        for (int kind = PAWN; kind <= KING; ++kind) {
-            const int count = board.pieceLists.countOf(colour, kind);
-            s.counts[colour][kind] = count;
-            PieceSquares& list = s.squares[colour][kind];
-            for (int i = 0; i < count; ++i) list[i] = board.pieceLists.squareAt(colour, kind, i);
-            if (order == ListOrder::AsSets) std::sort(list.begin(), list.begin() + count);
-        }
-    }
-    return s;
-}
-
-void PrintTo(const Snapshot& s, std::ostream* out) {
-    static constexpr char LETTERS[] = "pnbrqk";
-    for (int sq = 0; sq < 64; ++sq) {
-        const char letter = s.piece[sq] == EMPTY ? '.' : LETTERS[s.piece[sq]];
-        *out << static_cast<char>(s.color[sq] == WHITE ? letter - 'a' + 'A' : letter) << (sq % 8 == 7 ? "/" : "");
-    }
-    *out << " side " << s.side << " castle " << s.castle << " ep " << s.ep << " fifty " << s.fifty << " ply " << s.ply
-         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " lists";
-    for (int colour : {WHITE, BLACK})
-        for (int kind = PAWN; kind <= KING; ++kind) {
-            *out << " " << LETTERS[kind] << colour << ":";
-            for (int i = 0; i < s.counts[colour][kind]; ++i) *out << s.squares[colour][kind][i] << ",";
-        }
-}
-
-std::unique_ptr<Board> makeBoard() {
-    static HistoryTable history{};
-    return std::make_unique<Board>(history);
-}
-
-std::unique_ptr<Board> boardAt(std::string_view text) {
-    auto board = makeBoard();
-    EXPECT_TRUE(board->setBoard(text)) << text;
-    return board;
-}
 
 // The generated move with these squares (and promotion piece), or the empty
 // move when there is none.
@@ -162,7 +90,7 @@ const LegalityCase LEGALITY_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES),
-                         [](const testing::TestParamInfo<LegalityCase>& row) { return row.param.name; });
+                         rowName<LegalityCase>);
 
 // A side switched by hand may face a king in check; taking the king would
 // leave its side without one, so the move is refused.
@@ -290,7 +218,7 @@ const CastlingCase CASTLING_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES),
-                         [](const testing::TestParamInfo<CastlingCase>& row) { return row.param.name; });
+                         rowName<CastlingCase>);
 
 // ---------------------------------------------------------------------------
 // Castling rights
@@ -329,13 +257,13 @@ const RightsCase RIGHTS_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES),
-                         [](const testing::TestParamInfo<RightsCase>& row) { return row.param.name; });
+                         rowName<RightsCase>);
 
 // ---------------------------------------------------------------------------
 // En passant
 
 TEST(EnPassant, OnlyADoubleStepLeavesASquare) {
-    auto board = makeBoard();
+    TestBoard board;
     ASSERT_TRUE(play(*board, E2, E4));
     EXPECT_EQ(board->ep, E3);
     ASSERT_TRUE(play(*board, E7, E5));
@@ -393,7 +321,7 @@ const EnPassantCase EN_PASSANT_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES),
-                         [](const testing::TestParamInfo<EnPassantCase>& row) { return row.param.name; });
+                         rowName<EnPassantCase>);
 
 // ---------------------------------------------------------------------------
 // Promotions and the order of the piece lists
@@ -510,7 +438,7 @@ const WalkCase WALK_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES),
-                         [](const testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
+                         rowName<WalkCase>);
 
 // Eight promotions played one by one give white nine queens; the lists hold
 // them, the tree below is counted right, and everything can be taken back.
@@ -536,7 +464,7 @@ TEST(NineQueens, ReachedByPromotionAndPlayable) {
 // A game as long as the history allows for game moves, then the deepest
 // search line on top of it, all taken back again.
 TEST(History, HoldsTheLongestGameAndTheDeepestLine) {
-    auto board = makeBoard();
+    TestBoard board;
     const Snapshot start = snapshotOf(*board, ListOrder::Exact);
     constexpr int SHUFFLE[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     int played = 0;

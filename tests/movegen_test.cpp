@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/board.h"
-#include "tests/named_rows.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
@@ -30,8 +28,8 @@ std::vector<std::string> listedMoves(const Board& board) {
     return moves;
 }
 
-// Each test gets its own history table, so that scores set by one test do
-// not leak into the next.
+// Each test gets a board with its own history table, so that scores set by
+// one test do not leak into the next.
 class Generation : public testing::Test {
 protected:
     void setUp(std::string_view text) {
@@ -39,8 +37,8 @@ protected:
         ASSERT_TRUE(board->setBoard(text)) << text;
     }
 
-    HistoryTable history{};
-    std::unique_ptr<Board> board = std::make_unique<Board>(history);
+    TestBoard board;
+    HistoryTable& history = board.historyScores();
 };
 
 enum class Generator { AllMoves, Captures };
@@ -202,7 +200,7 @@ const GenerationCase GENERATION_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, GeneratedList, testing::ValuesIn(GENERATION_CASES),
-                         [](const testing::TestParamInfo<GenerationCase>& row) { return row.param.name; });
+                         rowName<GenerationCase>);
 
 // Quiet moves, castling and en passant take their score from the history
 // table as it stands when they are generated; captures ignore it.

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "board/board.h"
-#include "tests/named_rows.h"
 #include "board/perft.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
@@ -42,9 +40,7 @@ std::string caseName(const testing::TestParamInfo<PerftCase>& row) {
 }
 
 void expectLeaves(const PerftCase& c) {
-    static HistoryTable history{};
-    auto board = std::make_unique<Board>(history);
-    ASSERT_TRUE(board->setBoard(c.text));
+    TestBoard board = boardAt(c.text);
     EXPECT_EQ(perft(*board, c.depth), c.leaves);
     EXPECT_EQ(board->ply, 0);
     EXPECT_EQ(board->hply, 0);
