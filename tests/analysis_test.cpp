@@ -11,6 +11,7 @@
 
 #include "board/notation.h"
 #include "book/book.h"
+#include "tests/fixture.h"
 #include "tests/live_session.h"
 #include "tests/transcript.h"
 
@@ -64,16 +65,11 @@ int occurrences(std::string_view text, std::string_view what) {
 }
 
 // Whether the moves are legal one after the other from the position.
-bool legalLine(std::string_view fen, const std::vector<std::string>& moves) {
-    HistoryTable history = {};
-    auto board = std::make_unique<Board>(history);
-    if (!board->setBoard(fen)) return false;
-    for (const std::string& text : moves) {
-        board->generateMoves();
-        const int chosen = findMove(*board, text);
-        if (chosen < 0 || !board->playGameMove(board->moveStack[chosen])) return false;
-    }
-    return true;
+testing::AssertionResult legalLine(std::string_view fen, const std::vector<std::string>& moves) {
+    TestBoard board = boardAt(fen);
+    for (const std::string& text : moves)
+        if (testing::AssertionResult played = playMove(*board, text); !played) return played;
+    return testing::AssertionSuccess();
 }
 
 constexpr std::string_view START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -85,12 +85,15 @@ protected:
         xsputn(&ch, 1);
         return c;
     }
+    // The waiting test looks again at each line end, not at each piece of a
+    // line.
     std::streamsize xsputn(const char* text, std::streamsize count) override {
+        const std::string_view piece(text, static_cast<std::size_t>(count));
         {
             const std::lock_guard lock(guard);
-            written.append(text, static_cast<std::size_t>(count));
+            written += piece;
         }
-        grew.notify_all();
+        if (piece.find('\n') != std::string_view::npos) grew.notify_all();
         return count;
     }
 
