@@ -1,10 +1,10 @@
 #include "driver/command_loop.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
-#include <iostream>
 #include <string>
 
+#include "driver/command_text.h"
 #include "driver/game_end.h"
 #include "board/notation.h"
 
@@ -43,19 +43,10 @@ Tokens tokenize(std::string_view line) {
     return tokens;
 }
 
-// A whole token as a signed 32-bit decimal number. from_chars reads a minus
-// but not a plus, so a plus is skipped by hand; only one sign may lead.
-bool parseInt(std::string_view text, int& value) {
-    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 // The second token of a line as a number, when there is one.
 bool argument(std::string_view line, int& value) {
     const Tokens tokens = tokenize(line);
-    return tokens.count >= 2 && parseInt(tokens.token[1], value);
+    return tokens.count >= 2 && parseNumber(tokens.token[1], value);
 }
 
 // Base time of "level": minutes, or minutes:seconds.
@@ -63,8 +54,8 @@ bool parseBaseTime(std::string_view text, std::int64_t& ms) {
     const std::size_t colon = text.find(':');
     int minutes = 0, seconds = 0;
     if (colon == std::string_view::npos) {
-        if (!parseInt(text, minutes)) return false;
-    } else if (!parseInt(text.substr(0, colon), minutes) || !parseInt(text.substr(colon + 1), seconds)) {
+        if (!parseNumber(text, minutes)) return false;
+    } else if (!parseNumber(text.substr(0, colon), minutes) || !parseNumber(text.substr(colon + 1), seconds)) {
         return false;
     }
     ms = (static_cast<std::int64_t>(minutes) * 60 + seconds) * 1000;
@@ -80,15 +71,23 @@ CommandLoop::CommandLoop(std::istream& input, std::ostream& output)
       searchState(std::make_unique<Search>(output, *openingBook)),
       position(std::make_unique<Board>(searchState->historyScores)) {}
 
+void printBanner(std::ostream& out) { out << BANNER << std::flush; }
+
 void CommandLoop::run() {
-    out << BANNER << std::flush;
+    printBanner(out);
     std::string line;
-    for (;;) {
+    // End of input ends the program as "quit" does.
+    if (nextLine(line)) continueAfter(line);
+}
+
+// The engine is to move, or to analyse, only once a command has made it so.
+void CommandLoop::continueAfter(std::string_view firstLine) {
+    std::string line;
+    for (bool more = handleLine(firstLine); more; more = handleLine(line)) {
+        out.flush();
         engineTurn();
         analyse();
-        if (!nextLine(line)) return;  // end of input ends the program as "quit" does
-        if (!handleLine(line)) return;
-        out.flush();
+        if (!nextLine(line)) return;
     }
 }
 
@@ -101,14 +100,7 @@ bool CommandLoop::nextLine(std::string& line) {
         return true;
     }
     if (inputQueue) return inputQueue->waitLine(line);
-    if (!std::getline(in, line)) {
-        if (in.bad()) std::cerr << "kestrova: reading the input failed\n";
-        return false;
-    }
-    // A controller that ends its lines with CR LF sends a line end, not part
-    // of the command.
-    if (line.ends_with('\r')) line.pop_back();
-    return true;
+    return readCommandLine(in, line);
 }
 
 bool CommandLoop::handleLine(std::string_view line) {
@@ -217,8 +209,8 @@ void CommandLoop::setLevel(std::string_view line) {
     const Tokens tokens = tokenize(line);
     int moves = 0, increment = 0;
     std::int64_t base = 0;
-    if (tokens.count < 4 || !parseInt(tokens.token[1], moves) || !parseBaseTime(tokens.token[2], base) ||
-        !parseInt(tokens.token[3], increment))
+    if (tokens.count < 4 || !parseNumber(tokens.token[1], moves) || !parseBaseTime(tokens.token[2], base) ||
+        !parseNumber(tokens.token[3], increment))
         return;
     game.movesPerControl = moves;
     game.timeMs = base;

@@ -26,6 +26,9 @@ struct GameSettings {
     int maxDepth = 0;              // fixed depth; 0 or less searches against the clock
 };
 
+// The start-up banner; a UCI controller skips it as lines it does not know.
+void printBanner(std::ostream& out);
+
 // What a line asks for: the first of the protocol's prefix tests that holds.
 enum class Command {
     Xboard, New, Quit, Force, White, Black, Level, St, Sd, Time, Otim, Go, Hint, Undo, Remove, Post,
@@ -38,6 +41,8 @@ public:
 
     // Prints the banner and handles lines until "quit" or the end of input.
     void run();
+    // The same after the banner and a first line read by the caller.
+    void continueAfter(std::string_view firstLine);
     // Handles one line; false when the program is to end.
     bool handleLine(std::string_view line);
     // While the engine is to move: think, announce, play, adjudicate.

@@ -4,23 +4,19 @@
 
 namespace kestrova {
 
-namespace {
-
-bool hasLegalMove(Board& board) {
+std::optional<Move> firstLegalMove(Board& board) {
     for (int i = 0; i < board.firstMove[1]; ++i) {
         if (board.makeMove(board.moveStack[i])) {
             board.unmakeMove();
-            return true;
+            return board.moveStack[i];
         }
     }
-    return false;
+    return std::nullopt;
 }
-
-}  // namespace
 
 bool checkGameEnd(Board& board, std::ostream& out) {
     bool ended = true;
-    if (!hasLegalMove(board)) {
+    if (!firstLegalMove(board)) {
         if (board.inCheck(board.side))
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
         else

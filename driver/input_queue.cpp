@@ -1,6 +1,6 @@
 #include "driver/input_queue.h"
 
-#include <iostream>
+#include "driver/command_text.h"
 
 namespace kestrova {
 
@@ -13,12 +13,9 @@ void InputQueue::start(std::istream& in) {
     reader = std::thread(&InputQueue::readLines, this, std::ref(in));
 }
 
-// A controller that ends its lines with CR LF sends a line end, not part of
-// the command, exactly as the xboard loop reads it.
 void InputQueue::readLines(std::istream& in) {
     std::string line;
-    while (std::getline(in, line)) {
-        if (line.ends_with('\r')) line.pop_back();
+    while (readCommandLine(in, line)) {
         {
             const std::lock_guard lock(guard);
             lines.push_back(std::move(line));
@@ -28,7 +25,6 @@ void InputQueue::readLines(std::istream& in) {
         arrived.notify_one();
         line.clear();
     }
-    if (in.bad()) std::cerr << "kestrova: reading the input failed\n";
     {
         const std::lock_guard lock(guard);
         ended = true;

@@ -1,17 +1,70 @@
-// Kestrova: a chess engine for the xboard/WinBoard protocol.
+// Kestrova: a chess engine for xboard/WinBoard and for UCI controllers.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "driver/command_loop.h"
+#include "driver/command_text.h"
+#include "driver/uci_loop.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view USAGE = "usage: kestrova [--help | --version]";
+
+constexpr std::string_view HELP =
+    "Kestrova 0.6, a chess engine for the xboard/WinBoard and UCI protocols.\n"
+    "\n"
+    "Started without arguments it reads commands on standard input and answers on\n"
+    "standard output. If the first command is \"uci\" it speaks UCI for the rest of\n"
+    "the run; any other first command starts the xboard protocol.\n"
+    "\n"
+    "  --help      print this text and exit\n"
+    "  --version   print the version and exit\n";
+
+// The first command decides the protocol; a blank around it does not count.
+bool isUciCommand(std::string_view line) {
+    constexpr std::string_view BLANKS = " \t";
+    const std::size_t begin = line.find_first_not_of(BLANKS);
+    if (begin == std::string_view::npos) return false;
+    return line.substr(begin, line.find_last_not_of(BLANKS) + 1 - begin) == "uci";
+}
+
+int speakProtocol() {
     // xboard interrupts engines that have not asked it not to; the engine
     // hears its commands as lines, so the signal has nothing to do here.
     std::signal(SIGINT, SIG_IGN);
-    kestrova::CommandLoop loop(std::cin, std::cout);
-    loop.run();
-    // After an analysis the input has a reader of its own, which may still be
-    // waiting for the console: the program ends without waiting for it.
+    kestrova::printBanner(std::cout);
+    std::string first;
+    if (!kestrova::readCommandLine(std::cin, first)) return 0;
+    if (isUciCommand(first)) {
+        kestrova::UciLoop uci(std::cin, std::cout);
+        uci.continueAfter(first);
+    } else {
+        kestrova::CommandLoop xboard(std::cin, std::cout);
+        xboard.continueAfter(first);
+    }
+    // After "quit" an input reader (UCI's, or xboard's once it has analysed)
+    // may still wait on the console: the process ends without taking the loop
+    // apart.
+    std::cout.flush();
     std::exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 1) return speakProtocol();
+    const std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--help") {
+        std::cout << HELP << USAGE << '\n';
+        return 0;
+    }
+    if (argc == 2 && argument == "--version") {
+        std::cout << "Kestrova 0.6\n";
+        return 0;
+    }
+    std::cerr << "kestrova: unknown argument " << argument << '\n' << USAGE << '\n';
+    return 2;
 }

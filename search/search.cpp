@@ -85,13 +85,16 @@ int Search::quiesce(int alpha, int beta) {
 }
 
 // The emergency stop: the clock is read once every 1024 nodes, and once the
-// limit has passed, or the input has asked for a stop, every node returns at
+// limit has passed, the node limit is reached or the input has asked for a
+// stop, every node returns at
 // once, each taking its move back on the way up, so the board is restored and
 // nothing of the unfinished iteration is kept but moves it had fully searched
 // at the root.
 bool Search::outOfTime() {
     constexpr std::int64_t CLOCK_INTERVAL = 1024;
-    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 && (nowMs() >= stopAt || inputAsksToStop())) stopped = true;
+    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 &&
+        (nowMs() >= stopAt || nodes >= nodeLimit || inputAsksToStop()))
+        stopped = true;
     return stopped;
 }
 

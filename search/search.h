@@ -38,6 +38,18 @@ struct SearchStatus {
     std::optional<Move> current;  // the root move being searched
 };
 
+// How a finished iteration is reported: xboard's thinking line or UCI's
+// info line.
+enum class ThinkingFormat { XBOARD, UCI };
+
+// A search bounded from outside rather than by a game clock: a depth, a time
+// it may take, a number of nodes, or nothing at all (until it is stopped).
+struct SearchLimits {
+    int maxDepth = MAX_TIMED_DEPTH;
+    std::int64_t moveTimeMs = -1;  // negative: no time limit
+    std::int64_t maxNodes = -1;    // negative: no node limit
+};
+
 // One searcher for the whole run. The principal variation and the history
 // table are cleared at every search; the iteration-timing tables persist for
 // the whole run, so predictions carry over from move to move and game to game.
@@ -57,6 +69,9 @@ public:
     void analyse(Board& board);
     // Where the analysis stands; cheap enough to ask from the input hook.
     SearchStatus status() const;
+    // Iterates up to the limits' depth, or until a mate is found, and gives up
+    // the iteration in progress once the time or the nodes have run out.
+    void thinkWithin(int post, const SearchLimits& limits, Board& board);
     // Where the search reads the clock it also looks at *pending, and while
     // that is true it asks hook(owner) whether to stop. Null for no hook.
     void setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner);
@@ -98,7 +113,9 @@ public:
     // stopAt the search gives up the iteration it is in.
     static constexpr std::int64_t NEVER = INT64_MAX;
     std::int64_t stopAt = NEVER;
+    std::int64_t nodeLimit = NEVER;
     bool stopped = false;
+    ThinkingFormat thinkingFormat = ThinkingFormat::XBOARD;
 
 private:
     bool probeBook();
@@ -110,6 +127,7 @@ private:
     int movesFinishedAtRoot(int slot) const;
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
+    void printInfoLine(int score, std::int64_t since);
     void updatePv(const Move& move);
     bool outOfTime();
     bool inputAsksToStop();

@@ -71,6 +71,7 @@ void Search::startSearch(Board& searched, std::int64_t start, std::int64_t timeM
     board = &searched;
     nodes = 0;
     stopAt = timeMs > 0 ? start + timeMs / EMERGENCY_SHARE : NEVER;
+    nodeLimit = NEVER;
     stopped = false;
     for (auto& row : pv)
         for (Move& move : row) move = Move{};
@@ -167,6 +168,24 @@ bool Search::deepenTo(int post, int maxDepth) {
     return true;
 }
 
+void Search::thinkWithin(int post, const SearchLimits& limits, Board& searched) {
+    board = &searched;
+    if (probeBook()) return;
+    startTime = nowMs();
+    startSearch(searched, startTime, 0);
+    if (limits.moveTimeMs >= 0) stopAt = startTime + limits.moveTimeMs;
+    if (limits.maxNodes >= 0) nodeLimit = limits.maxNodes;
+    for (iterationDepth = 1; iterationDepth <= limits.maxDepth; ++iterationDepth) {
+        const int score = searchIteration();
+        if (stopped) {
+            keepAMoveAfterStop();
+            return;
+        }
+        if (post == 1) printThinkingLine(score, startTime);
+        if (score > MATE_FOUND || score < -MATE_FOUND || nowMs() >= stopAt || nodes >= nodeLimit) return;
+    }
+}
+
 // The mean of the last three times predicts a depth; each time a depth is
 // timed again without the next one being reached, the next one's prediction
 // shrinks by a tenth, so that it is tried again sooner or later.
@@ -187,7 +206,28 @@ void Search::recordIterationTime(int elapsedMs, int depth) {
 
 // depth, score, centiseconds, nodes, then the principal variation.
 void Search::printThinkingLine(int score, std::int64_t since) {
+    if (thinkingFormat == ThinkingFormat::UCI) {
+        printInfoLine(score, since);
+        return;
+    }
     out << iterationDepth << ' ' << score << ' ' << (nowMs() - since) / 10 << ' ' << nodes;
+    for (int i = 0; i < pvLength[0]; ++i) out << ' ' << toText(pv[0][i]);
+    out << '\n' << std::flush;
+}
+
+// UCI's form: milliseconds, nodes per second, and a mate as the moves to
+// it, negative when the side to move is the one mated.
+void Search::printInfoLine(int score, std::int64_t since) {
+    const std::int64_t elapsed = nowMs() - since;
+    out << "info depth " << iterationDepth << " score ";
+    if (score > MATE_FOUND)
+        out << "mate " << (MATE_SCORE - score + 1) / 2;
+    else if (score < -MATE_FOUND)
+        out << "mate " << -((MATE_SCORE + score) / 2);
+    else
+        out << "cp " << score;
+    out << " nodes " << nodes << " nps " << nodes * 1000 / std::max<std::int64_t>(elapsed, 1) << " time " << elapsed
+        << " pv";
     for (int i = 0; i < pvLength[0]; ++i) out << ' ' << toText(pv[0][i]);
     out << '\n' << std::flush;
 }

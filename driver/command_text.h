@@ -1,0 +1,28 @@
+// Reading the controller's lines, shared by both protocols: one line at a
+// time without its line end, and numbers checked whole.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+// The next line without its line end; a controller that ends its lines with
+// CR LF sends a line end, not part of the command. False at the end of input,
+// and a failed read is reported on standard error.
+bool readCommandLine(std::istream& in, std::string& line);
+
+// A whole token as a signed decimal number. from_chars reads a minus but not
+// a plus, so a plus is skipped by hand; only one sign may lead.
+template <typename Integer>
+bool parseNumber(std::string_view text, Integer& value) {
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,74 @@
+// The Universal Chess Interface: the handshake and options, positions, and
+// searches that the controller can stop, ask about ("isready") or end
+// ("quit") while they run. Input is read on a thread of its own; the search
+// hears it where it reads the clock.
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "driver/input_queue.h"
+#include "driver/uci_go.h"
+#include "search/search.h"
+
+namespace kestrova {
+
+class UciLoop {
+public:
+    UciLoop(std::istream& in, std::ostream& out);
+
+    // Handles lines until "quit" or the end of input.
+    void run();
+    // The same after a first line ("uci") read by the caller.
+    void continueAfter(std::string_view firstLine);
+
+    Board& board() { return *position; }
+
+private:
+    // Handles one line; false when the program is to end.
+    bool handleLine(std::string_view line);
+    // The next line to handle: one that waited for a search to end, or else
+    // the next from the input.
+    bool nextLine(std::string& line);
+
+    void setOption(std::string_view arguments);
+    void setPosition(std::string_view arguments);
+    void go(std::string_view arguments);
+    void think(const GoCommand& command);
+    void info(std::string_view text);
+
+    // Input heard while searching, or while a finished search waits for
+    // "stop": true when the search is to stop.
+    static bool hearInput(void* owner);
+    bool hearLine(std::string_view line);
+    void waitForStop();
+    void ponderHit();
+
+    InputQueue input;
+    std::istream& in;
+    std::ostream& out;
+    std::unique_ptr<OpeningBook> openingBook;
+    std::unique_ptr<Search> searchState;
+    std::unique_ptr<Board> position;
+
+    // The last "position" arguments that were carried out, to go back to
+    // when a later one is refused.
+    std::string acceptedPosition = "startpos";
+    bool fromInitialPosition = true;
+    bool ownBook = true;
+
+    // The search in progress.
+    GoCommand current;
+    bool pondering = false;
+    bool stopHeard = false;
+    bool quitHeard = false;
+    std::string heard;                 // a line taken from the input during a search
+    std::deque<std::string> deferred;  // lines that wait for the search to end
+};
+
+}  // namespace kestrova

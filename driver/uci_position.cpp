@@ -1,0 +1,162 @@
+#include "driver/uci_position.h"
+
+#include <string>
+
+#include "board/notation.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr std::string_view BLANKS = " \t\f\v\n\r";
+
+// Steps through the blank-separated words of a text.
+class Words {
+public:
+    explicit Words(std::string_view text) : rest(text) {}
+    bool next(std::string_view& word) {
+        const std::size_t begin = rest.find_first_not_of(BLANKS);
+        if (begin == std::string_view::npos) return false;
+        rest.remove_prefix(begin);
+        const std::size_t end = std::min(rest.find_first_of(BLANKS), rest.size());
+        word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        return true;
+    }
+
+private:
+    std::string_view rest;
+};
+
+// Refusals quote what they refuse, cut short: a line may be a megabyte long.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t MOST = 40;
+    return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
+}
+
+bool isPieceLetter(char c) { return std::string_view("pnbrqkPNBRQK").find(c) != std::string_view::npos; }
+
+// Eight ranks of eight squares each, written with piece letters and the
+// digits 1 to 8. The engine's own reader is more forgiving, as xboard's
+// controllers need; a UCI controller sends exact text, and anything else is
+// far likelier a mistake than a position.
+bool isPlacement(std::string_view text) {
+    int ranks = 1, squares = 0;
+    for (const char c : text) {
+        if (c == '/') {
+            if (squares != 8) return false;
+            ++ranks;
+            squares = 0;
+        } else if (c >= '1' && c <= '8') {
+            squares += c - '0';
+        } else if (isPieceLetter(c)) {
+            ++squares;
+        } else {
+            return false;
+        }
+        if (squares > 8) return false;
+    }
+    return ranks == 8 && squares == 8;
+}
+
+bool isCastlingField(std::string_view text) {
+    if (text == "-") return true;
+    if (text.empty() || text.size() > 4) return false;
+    for (const char c : text)
+        if (std::string_view("KQkq").find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+bool isEnPassantField(std::string_view text) {
+    return text == "-" ||
+           (text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && (text[1] == '3' || text[1] == '6'));
+}
+
+bool isCount(std::string_view text) {
+    return !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The fields of a Forsyth-Edwards text: placement and side to move, then
+// optionally castling, en passant, and the two move counts. The reason when
+// the fields are not right, empty when they are.
+std::string checkFenFields(const std::string_view (&fields)[6], int count) {
+    if (count < 2) return "the position needs at least the placement and the side to move";
+    if (!isPlacement(fields[0])) return "the placement " + quoted(fields[0]) + " is not eight ranks of eight squares";
+    if (fields[1] != "w" && fields[1] != "b") return "the side to move must be w or b";
+    if (count > 2 && !isCastlingField(fields[2])) return "the castling field " + quoted(fields[2]) + " is wrong";
+    if (count > 3 && !isEnPassantField(fields[3])) return "the en-passant field " + quoted(fields[3]) + " is wrong";
+    for (int i = 4; i < count; ++i)
+        if (!isCount(fields[i])) return "the move count " + quoted(fields[i]) + " is not a number";
+    return {};
+}
+
+// Reads the text's fields up to "moves" or the end and sets the board up.
+std::string setUpFen(Board& board, Words& words, bool& movesFollow) {
+    std::string_view fields[6];
+    int count = 0;
+    std::string_view word;
+    movesFollow = false;
+    while (words.next(word)) {
+        if (word == "moves") {
+            movesFollow = true;
+            break;
+        }
+        if (count == 6) return "the position has more than six fields";
+        fields[count++] = word;
+    }
+    std::string reason = checkFenFields(fields, count);
+    if (!reason.empty()) return reason;
+    std::string text(fields[0]);
+    for (int i = 1; i < count; ++i) (text += ' ') += fields[i];
+    board.newGame();
+    if (!board.setBoard(text)) return "the engine cannot play the position " + quoted(text);
+    return {};
+}
+
+// A move must be named exactly as the engine would write it: a promotion
+// with its piece letter, anything else without one.
+std::string playMoves(Board& board, Words& words) {
+    std::string_view word;
+    // The men of each side after the move before the last are what the
+    // evaluation compares against, as the xboard side counts them after the
+    // engine's own last move.
+    bool baselineDue = false;
+    while (words.next(word)) {
+        if (baselineDue) board.updateMenBaseline();
+        board.generateMoves();
+        if (board.historyFull()) return "more moves than the engine keeps a history for";
+        const int index = findMove(board, word);
+        if (index < 0 || toText(board.moveStack[index]) != word || !board.playGameMove(board.moveStack[index]))
+            return "the move " + quoted(word) + " is not legal here";
+        baselineDue = true;
+    }
+    return {};
+}
+
+}  // namespace
+
+PositionSetup setUpPosition(Board& board, std::string_view arguments) {
+    PositionSetup setup;
+    Words words(arguments);
+    std::string_view word;
+    bool movesFollow = false;
+    if (!words.next(word)) {
+        setup.refusal = "position needs startpos or fen";
+    } else if (word == "startpos") {
+        board.newGame();
+        setup.fromInitialPosition = true;
+        if (words.next(word)) {
+            movesFollow = word == "moves";
+            if (!movesFollow) setup.refusal = "after startpos only moves may follow, not " + quoted(word);
+        }
+    } else if (word == "fen") {
+        setup.refusal = setUpFen(board, words, movesFollow);
+    } else {
+        setup.refusal = "position needs startpos or fen, not " + quoted(word);
+    }
+    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(board, words);
+    board.generateMoves();
+    return setup;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,25 @@
+// The UCI "position" command: the initial position or a Forsyth-Edwards text,
+// then the moves played from there, set up on the game's board. A command
+// that cannot be carried out whole is refused with its reason, and the board
+// is left to the caller to restore.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "board/board.h"
+
+namespace kestrova {
+
+// What set the board up, for the caller to decide about the book.
+struct PositionSetup {
+    bool fromInitialPosition = false;
+    std::string refusal;  // empty when every part was taken
+};
+
+// `arguments` is the line after the word "position". On success the board
+// holds the position with its moves as game history and its ply-0 moves
+// generated; on refusal the board is in no defined state.
+PositionSetup setUpPosition(Board& board, std::string_view arguments);
+
+}  // namespace kestrova
