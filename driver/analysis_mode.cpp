@@ -43,7 +43,9 @@ void CommandLoop::analyse() {
     if (s.status().totalMoves == 0 && !resultSaid) resultSaid = checkGameEnd(*position, out);
 }
 
-bool CommandLoop::onInputWhileAnalysing(void* loop) { return static_cast<CommandLoop*>(loop)->takeInputWhileAnalysing(); }
+bool CommandLoop::onInputWhileAnalysing(void* loop) {
+    return static_cast<CommandLoop*>(loop)->takeInputWhileAnalysing();
+}
 
 // Called by the search, with the board in the middle of a line. Lines that
 // neither read nor change the position are answered at once and the search
