@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# tests/command_line_test.sh KESTROVA
+# The program as a shell user and a controller start it: its arguments, the
+# choice of protocol by the first command, the bench's closing line, and an
+# end at "quit" while a search runs and the input stays open.
+set -uo pipefail
+readonly engine=${1:?usage: command_line_test.sh KESTROVA}
+failures=0
+
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# expect_run NAME EXPECTED_STATUS STDOUT_REGEX STDERR_REGEX -- COMMAND...
+# An empty pattern asks nothing of its stream.
+expect_run() {
+    local name=$1 status=$2 out_pattern=$3 err_pattern=$4
+    shift 5
+    local out err code
+    out=$(mktemp) err=$(mktemp)
+    "$@" >"$out" 2>"$err"
+    code=$?
+    ((code == status)) || fail "$name: exit status $code, expected $status"
+    [[ -z $out_pattern ]] || grep -Eq -- "$out_pattern" "$out" || fail "$name: standard output lacks /$out_pattern/: $(head -c 300 "$out")"
+    [[ -z $err_pattern ]] || grep -Eq -- "$err_pattern" "$err" || fail "$name: standard error lacks /$err_pattern/: $(head -c 300 "$err")"
+    rm -f "$out" "$err"
+}
+
+expect_run help 0 '^usage: kestrova \[bench \[DEPTH\] \| --help \| --version\]$' '' -- "$engine" --help
+expect_run version 0 '^Kestrova 0\.6$' '' -- "$engine" --version
+expect_run unknown 2 '' '^usage: kestrova' -- "$engine" --frobnicate
+expect_run extra 2 '' '^kestrova: unknown argument --version$' -- "$engine" --version --help
+expect_run bench 0 '^[0-9]+ nodes [0-9]+ nps$' '' -- "$engine" bench 2
+expect_run bench_depth 2 '' 'bench depth must be a number' -- "$engine" bench 2x
+expect_run bench_args 2 '' 'unknown argument bench' -- "$engine" bench 2 3
+
+# The last line of the bench is the closing line, with the depth's total.
+total=$("$engine" bench 2 | awk '/^depth 2 /{print $4}')
+[[ $("$engine" bench 2 | tail -n 1) == "$total nodes "*" nps" ]] || fail "bench: the last line is not the closing line"
+
+# The first command chooses the protocol.
+expect_run uci 0 '^uciok$' '' -- bash -c "printf 'uci\nquit\n' | '$engine'"
+expect_run uci_blanks 0 '^uciok$' '' -- bash -c "printf ' uci \r\nquit\n' | '$engine'"
+expect_run xboard 0 '^feature myname="Kestrova 0.6" setboard=1 variants="normal" done=1$' '' \
+    -- bash -c "printf 'xboard\nprotover 2\nquit\n' | '$engine'"
+expect_run not_uci 0 '^Unknown command: ucinewgame$' '' -- bash -c "printf 'ucinewgame\nuci\n' | '$engine'"
+
+# "quit" during an infinite search ends the program although the input stays
+# open: the reader thread, blocked on it, must not hold the program up.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkfifo "$work/input"
+"$engine" <"$work/input" >"$work/output" &
+engine_pid=$!
+exec 3>"$work/input"
+printf 'uci\nposition startpos\ngo infinite\n' >&3
+sleep 1
+printf 'isready\n' >&3
+sleep 0.5
+printf 'quit\n' >&3
+for ((tenths = 0; tenths < 200; ++tenths)); do
+    kill -0 "$engine_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$engine_pid" 2>/dev/null; then
+    fail "quit during a search: the program did not end"
+    kill "$engine_pid"
+fi
+wait "$engine_pid"
+code=$?
+exec 3>&-
+((code == 0)) || fail "quit during a search: exit status $code"
+grep -q '^readyok$' "$work/output" || fail "quit during a search: no readyok while searching"
+grep -q '^bestmove' "$work/output" && fail "quit during a search: a bestmove was printed"
+
+# Without "quit", the end of input ends a UCI run too, answering the search first.
+output=$(printf 'uci\nposition startpos moves e2e4\ngo depth 2\n' | timeout 30 "$engine")
+grep -q '^bestmove [a-h][1-8][a-h][1-8]$' <<<"$output" || fail "end of input: no bestmove"
+
+((failures == 0)) && echo "every check passed"
+((failures == 0))

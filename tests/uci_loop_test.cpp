@@ -1,0 +1,331 @@
+// The UCI side as a controller sees it: the handshake and options, positions
+// with their refusals, searches with their info lines and answers, the book,
+// the sameness with the xboard side's fixed depth, input heard during a
+// search, and input no controller should send.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/uci_session.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::string_view IDENTITY =
+    "id name Kestrova 0.6\n"
+    "id author the Kestrova developers\n"
+    "option name Hash type spin default 1 min 1 max 1\n"
+    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name OwnBook type check default true\n"
+    "uciok\n";
+
+constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8#
+constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+constexpr const char* NO_BOOK = "setoption name OwnBook value false";
+
+struct Transcript {
+    std::vector<std::string> lines;
+    std::string output;  // with the times and speeds of info lines as "_"
+};
+
+void expectTranscripts(const std::vector<Transcript>& cases) {
+    for (const Transcript& c : cases) EXPECT_EQ(withoutTimes(uciSession(c.lines)), c.output) << asInput(c.lines);
+}
+
+std::string fen(const char* text) { return std::string("position fen ") + text; }
+
+TEST(UciHandshake, IdentityOptionsAndReadiness) {
+    expectTranscripts({
+        {{"uci"}, std::string(IDENTITY)},
+        {{"uci", "isready", "ucinewgame", "isready"}, std::string(IDENTITY) + "readyok\nreadyok\n"},
+        // Words UCI does not know are passed over up to the first command.
+        {{"please isready now"}, "readyok\n"},
+        {{"debug on", "register later", "stop", "ponderhit"}, ""},
+        {{"xyzzy", "   "}, "info string unknown command xyzzy\n"},
+    });
+}
+
+TEST(UciOptions, OnlyTheValuesTheEngineHasAreTaken) {
+    expectTranscripts({
+        {{"setoption name Hash value 1", "setoption name threads value 1", "setoption name OWNBOOK value False"}, ""},
+        {{"setoption name Hash value 64"}, "info string option Hash takes only the value 1, not 64\n"},
+        {{"setoption name Threads value 2"}, "info string option Threads takes only the value 1, not 2\n"},
+        {{"setoption name Hash"}, "info string option Hash takes only the value 1, not \n"},
+        {{"setoption name OwnBook value maybe"}, "info string option OwnBook takes true or false, not maybe\n"},
+        {{"setoption name Contempt value 10"}, "info string no option named Contempt\n"},
+        {{"setoption name Own Book value false"}, "info string no option named Own Book\n"},
+        {{"setoption", "setoption value 3"},
+         "info string setoption needs: name NAME [value VALUE]\n"
+         "info string setoption needs: name NAME [value VALUE]\n"},
+    });
+}
+
+TEST(UciSearch, InfoLinesPerIterationThenTheBestMove) {
+    expectTranscripts({
+        {{NO_BOOK, "position startpos moves e2e4 e7e5 g1f3", "go depth 3"},
+         "info depth 1 score cp 0 nodes 53 nps _ time _ pv b8c6\n"
+         "info depth 2 score cp -35 nodes 265 nps _ time _ pv b8c6 h1g1\n"
+         "info depth 3 score cp 0 nodes 1737 nps _ time _ pv b8c6 h1g1 a8b8\n"
+         "bestmove b8c6\n"},
+        // Mates are counted in moves, negative for the side that is mated.
+        {{fen(MATE_IN_ONE), "go depth 2"},
+         "info depth 1 score mate 1 nodes 21 nps _ time _ pv d1d8\n"
+         "info depth 2 score mate 1 nodes 63 nps _ time _ pv d1d8\n"
+         "bestmove d1d8\n"},
+        {{"position fen 7k/8/5K2/8/8/8/8/1Q6 b - - 0 1", "go depth 3"},
+         "info depth 1 score cp -1063 nodes 2 nps _ time _ pv h8g8\n"
+         "info depth 2 score cp -1068 nodes 37 nps _ time _ pv h8g8 f6e5\n"
+         "info depth 3 score mate -2 nodes 405 nps _ time _ pv h8g8 b1g6 g8h8 g6g7\n"
+         "bestmove h8g8\n"},
+        // No legal move: nothing to search, and the null move as the answer.
+        {{fen(MATE_IN_ONE) + " moves d1d8", "go depth 2"}, "info depth 0 score mate 0\nbestmove 0000\n"},
+        {{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000"},
+         "info depth 0 score cp 0\nbestmove 0000\n"},
+        // Castling is the king's move, a promotion carries its piece
+        // (the king stands on g1 after castling).
+        {{"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1 e8d7", "go depth 1"},
+         "info depth 1 score cp 550 nodes 19 nps _ time _ pv g1g2\nbestmove g1g2\n"},
+        {{"position fen 8/1P6/8/8/8/8/6k1/4K3 w - - 0 1", "go depth 1"},
+         "info depth 1 score cp 1045 nodes 8 nps _ time _ pv b7b8q\nbestmove b7b8q\n"},
+    });
+}
+
+// The thinking lines of both protocols as depth, score, nodes and moves.
+std::vector<std::string> iterations(const std::string& output) {
+    std::vector<std::string> found;
+    for (const std::string& line : linesOf(output)) {
+        std::istringstream words(line);
+        std::string depth, score, field, value, nodes, rest;
+        if (line.starts_with("info depth ")) {
+            words >> field >> field >> depth >> field >> field >> score >> field >> nodes;
+            std::getline(words, rest);
+            rest = rest.substr(rest.find(" pv") + 3);
+        } else if (words >> depth >> score >> field >> nodes && depth.find_first_not_of("0123456789") == std::string::npos) {
+            std::getline(words, rest);
+        } else {
+            continue;
+        }
+        found.push_back(depth + " " + score + " " + nodes + rest);
+    }
+    return found;
+}
+
+std::string bestMoveOf(const std::string& output) {
+    for (const std::string& line : linesOf(output)) {
+        if (line.starts_with("bestmove ")) return line.substr(9);
+        if (line.starts_with("move ")) return line.substr(5);
+    }
+    return "";
+}
+
+void expectSameSearch(const std::vector<std::string>& xboardScript, const std::vector<std::string>& uciScript) {
+    const std::string xboard = session(xboardScript);
+    const std::string uci = uciSession(uciScript);
+    EXPECT_EQ(iterations(uci), iterations(xboard)) << asInput(uciScript);
+    EXPECT_EQ(iterations(uci).size(), 4u) << uci;
+    EXPECT_EQ(bestMoveOf(uci), bestMoveOf(xboard)) << asInput(uciScript);
+}
+
+TEST(UciSearch, GoDepthSearchesExactlyAsSdDoes) {
+    for (const char* position : {ITALIAN, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                                 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"})
+        expectSameSearch({"force", std::string("setboard ") + position, "sd 4", "go"}, {fen(position), "go depth 4"});
+    expectSameSearch({"new", "force", "e2e4", "e7e5", "g1f3", "b8c6", "sd 4", "go"},
+                     {NO_BOOK, "position startpos moves e2e4 e7e5 g1f3 b8c6", "go depth 4"});
+}
+
+const std::set<std::string> FIRST_BOOK_MOVES = {"g1f3", "c2c4", "d2d4", "e2e4", "g2g3", "a2a3"};
+
+TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
+    for (int game = 0; game < 5; ++game) {
+        const std::string out = uciSession({"position startpos", "go wtime 60000 btime 60000"});
+        EXPECT_EQ(linesOf(out).size(), 1u) << out;
+        EXPECT_TRUE(FIRST_BOOK_MOVES.count(bestMoveOf(out))) << out;
+    }
+    // After 1.e4 the book knows only answers that keep the game in its lines.
+    const std::string reply = uciSession({"position startpos moves e2e4", "go depth 5"});
+    EXPECT_EQ(linesOf(reply).size(), 1u) << reply;
+
+    // The same position as text, or with the book switched off, is searched.
+    const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    EXPECT_EQ(iterations(uciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
+    EXPECT_EQ(iterations(uciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
+    // Analysis and pondering always search.
+    EXPECT_EQ(iterations(uciSession({"position startpos", "go infinite depth 2"})).size(), 2u);
+}
+
+// A refused position command leaves the one before it, whatever part of it
+// was already carried out.
+TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
+    const std::string accepted = "position startpos moves e2e4 c7c5";
+    const std::string before = withoutTimes(uciSession({NO_BOOK, accepted, "go depth 3"}));
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"position startpos moves e2e4 e7e5 g1g3", "the move g1g3 is not legal here"},
+        {"position startpos moves e2e4 e7e5 e1e2x", "the move e1e2x is not legal here"},
+        {"position startpos moves e2e4 e7e5 e2e4", "the move e2e4 is not legal here"},
+        {"position startpos moves e2e4 e7e5 E2E4", "the move E2E4 is not legal here"},
+        {"position startpos e2e4", "after startpos only moves may follow, not e2e4"},
+        {"position", "position needs startpos or fen"},
+        {"position middlegame", "position needs startpos or fen, not middlegame"},
+        {"position fen", "the position needs at least the placement and the side to move"},
+        {"position fen 8/8/8/8/8/8/8/8", "the position needs at least the placement and the side to move"},
+        {"position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         "the placement rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQK... is not eight ranks of eight squares"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "the engine cannot play the position 8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R x K - 0 1", "the side to move must be w or b"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w KX - 0 1", "the castling field KX is wrong"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K e4 0 1", "the en-passant field e4 is wrong"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - zero 1", "the move count zero is not a number"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 1", "the position has more than six fields"},
+        // A move into check, and a position whose side not to move is in check.
+        {"position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e1d2", "the move e1d2 is not legal here"},
+        {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
+         "the engine cannot play the position 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"},
+        // Moves after the game has ended: the mated side has none.
+        {fen(MATE_IN_ONE) + " moves d1d8 g8h8", "the move g8h8 is not legal here"},
+    };
+    for (const auto& [command, reason] : refused) {
+        const std::string out = withoutTimes(uciSession({NO_BOOK, accepted, command, "go depth 3"}));
+        EXPECT_EQ(out, "info string position refused: " + reason + "; the position stays as it was\n" + before)
+            << command;
+    }
+}
+
+TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
+    std::string shuffle = "position startpos moves";
+    for (int i = 0; i < 2500; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
+    const std::string tenThousand = uciSession({shuffle, "go depth 1"});
+    EXPECT_TRUE(tenThousand.starts_with("info string position refused: more moves than the engine keeps a history "
+                                        "for; the position stays as it was\n"))
+        << tenThousand.substr(0, 200);
+    EXPECT_TRUE(tenThousand.ends_with("bestmove d2d4\n") || linesOf(tenThousand).size() == 2u);
+
+    const std::string megabyte(1 << 20, 'k');
+    EXPECT_EQ(uciSession({"position fen " + megabyte + " w"}),
+              "info string position refused: the placement " + std::string(40, 'k') +
+                  "... is not eight ranks of eight squares; the position stays as it was\n");
+    EXPECT_EQ(uciSession({megabyte}), "info string unknown command " + std::string(40, 'k') + "...\n");
+}
+
+TEST(UciPosition, AGameOfEightThousandPliesIsTaken) {
+    std::string shuffle = "position startpos moves";
+    for (int i = 0; i < 2000; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
+    const std::string out = uciSession({NO_BOOK, shuffle, "go depth 1"});
+    EXPECT_FALSE(out.starts_with("info string")) << out.substr(0, 200);
+    EXPECT_TRUE(out.find("bestmove ") != std::string::npos);
+}
+
+TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
+    expectTranscripts({
+        // Before any position: the initial one, from the book.
+        {{NO_BOOK, "go depth 1"}, "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+        // Twice without stop: one answer each, in order.
+        {{NO_BOOK, "go depth 1", "go depth 1"},
+         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"
+         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+        {{NO_BOOK, "go depth zero depth 0 nodes -5 wtime depth 1"},
+         "info string go depth zero is not a number from 1 up, and is passed over\n"
+         "info string go depth 0 is not a number from 1 up, and is passed over\n"
+         "info string go nodes -5 is not a number from 1 up, and is passed over\n"
+         "info string go wtime needs a number, and is passed over\n"
+         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+        {{fen(MATE_IN_ONE), "go depth 1 sideways searchmoves d1d8 g2g3 movetime"},
+         "info string go does not know sideways, and is passed over\n"
+         "info string go movetime needs a number, and is passed over\n"
+         "info string searchmoves is not supported: every move is searched\n"
+         "info depth 1 score mate 1 nodes 21 nps _ time _ pv d1d8\nbestmove d1d8\n"},
+    });
+}
+
+// Each limit ends the search with a move; checked by the lines printed, not
+// the time taken.
+TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
+    for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
+                                 "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1",
+                                 "go wtime -30 btime 5000"}) {
+        const std::string out = uciSession({fen(ITALIAN), go});
+        const std::vector<std::string> lines = linesOf(out);
+        ASSERT_FALSE(lines.empty()) << go;
+        EXPECT_TRUE(lines.back().starts_with("bestmove ")) << go << "\n" << out;
+        EXPECT_EQ(lines.back().size(), 13u) << out;
+    }
+    const std::string nodes = uciSession({fen(ITALIAN), "go nodes 20000"});
+    EXPECT_LT(iterations(nodes).size(), 6u) << nodes;
+    // A go without limits ends by itself only where the search does, at a
+    // mate. A mate in two is found within three plies, and ends the search.
+    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
+    const std::string mate = uciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
+    EXPECT_TRUE(mate.find("score mate 2") != std::string::npos) << mate;
+    EXPECT_LE(iterations(mate).size(), 3u) << mate;
+}
+
+// Live: lines sent one at a time, answers awaited as a controller does.
+TEST(UciLive, IsreadyIsAnsweredAndStopEndsAnInfiniteSearch) {
+    LiveSession live;
+    live.send(fen(ITALIAN));
+    live.send("go infinite");
+    ASSERT_TRUE(live.waitFor("info depth 3 .*"));
+    live.send("isready");
+    ASSERT_TRUE(live.waitFor("readyok"));
+    EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos);
+    live.send("stop");
+    ASSERT_TRUE(live.waitFor("bestmove [a-h][1-8][a-h][1-8]"));
+    live.send("isready");
+    ASSERT_TRUE(live.waitFor("readyok"));
+}
+
+// An infinite search or a ponder search that has ended by itself waits for
+// "stop" (or "ponderhit") before its answer.
+TEST(UciLive, AnEndedInfiniteSearchWaitsForStop) {
+    for (const std::string go : {"go infinite", "go ponder"}) {
+        LiveSession live;
+        live.send(fen(MATE_IN_ONE));
+        live.send(go);
+        ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 .*"));
+        live.send("isready");
+        ASSERT_TRUE(live.waitFor("readyok"));
+        EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos) << go;
+        live.send(go == "go ponder" ? "ponderhit" : "stop");
+        ASSERT_TRUE(live.waitFor("bestmove d1d8"));
+    }
+}
+
+// Commands other than isready, stop, ponderhit and quit wait for the answer.
+TEST(UciLive, CommandsDuringASearchWaitForItsAnswer) {
+    LiveSession live;
+    live.send(NO_BOOK);
+    live.send(fen(ITALIAN));
+    live.send("go infinite");
+    ASSERT_TRUE(live.waitFor("info depth 2 .*"));
+    live.send(fen(MATE_IN_ONE));
+    live.send("go depth 1");
+    live.send("stop");
+    ASSERT_TRUE(live.waitFor("bestmove .*"));
+    ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 .*"));
+    ASSERT_TRUE(live.waitFor("bestmove d1d8"));
+}
+
+TEST(UciLive, PonderhitTurnsThePonderSearchIntoATimedOne) {
+    LiveSession live;
+    live.send(fen(ITALIAN));
+    live.send("go ponder wtime 400 btime 400");
+    ASSERT_TRUE(live.waitFor("info depth 2 .*"));
+    live.send("ponderhit");
+    ASSERT_TRUE(live.waitFor("bestmove [a-h][1-8][a-h][1-8]"));
+}
+
+TEST(UciLive, QuitEndsTheLoopDuringASearch) {
+    LiveSession live;
+    live.send(fen(ITALIAN));
+    live.send("go infinite");
+    ASSERT_TRUE(live.waitFor("info depth 2 .*"));
+    live.send("quit");
+    live.runner.join();
+    EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrova
