@@ -4,15 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "board/notation.h"
 #include "book/book.h"
 #include "tests/fixture.h"
-#include "tests/live_session.h"
+#include "tests/uci_session.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -50,12 +52,6 @@ std::vector<ThinkingLine> thinkingLines(std::string_view text) {
     for (const std::string& line : linesOf(std::string(text)))
         if (const auto parsed = thinkingLine(line)) found.push_back(*parsed);
     return found;
-}
-
-int deepest(std::string_view text) {
-    int depth = 0;
-    for (const ThinkingLine& line : thinkingLines(text)) depth = std::max(depth, line.depth);
-    return depth;
 }
 
 int occurrences(std::string_view text, std::string_view what) {
@@ -198,7 +194,32 @@ TEST(AnalysisSearch, APositionWithNoLegalMoveIsNotSearched) {
 
 // ---- Whole sessions ----
 
-void enterAnalysisOf(LiveSession& s, std::string_view fen) {
+// The xboard loop on a thread of its own, fed and watched as the UCI tests
+// feed and watch theirs.
+struct XboardLiveSession {
+    LiveInput inputBuffer;
+    WatchedOutput outputBuffer;
+    std::istream in{&inputBuffer};
+    std::ostream out{&outputBuffer};
+    CommandLoop loop{in, out};
+    std::thread runner{[this] { loop.run(); }};
+
+    void send(const std::string& line) { inputBuffer.send(line); }
+    // Waits for a line that matches, after the line the last wait matched.
+    bool waitFor(const std::string& pattern) { return outputBuffer.waitFor(std::regex(pattern)); }
+    std::string text() { return outputBuffer.text(); }
+    // Ends the input and waits for the loop to finish.
+    void finish() {
+        inputBuffer.close();
+        if (runner.joinable()) runner.join();
+    }
+    ~XboardLiveSession() { finish(); }
+};
+
+std::string thinkingAtDepth(int depth) { return std::to_string(depth) + " -?[0-9]+ [0-9]+ [0-9]+( [a-h1-8qrbn]+)*"; }
+const std::string ANY_THINKING = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h1-8qrbn]+)*";
+
+void enterAnalysisOf(XboardLiveSession& s, std::string_view fen) {
     s.send("xboard");
     s.send("protover 2");
     s.send("force");
@@ -206,29 +227,19 @@ void enterAnalysisOf(LiveSession& s, std::string_view fen) {
     s.send("analyze");
 }
 
-// Waits for a thinking line of at least this depth after `from`.
-bool waitForDepth(LiveSession& s, int depth, std::size_t from) {
-    return s.output.waitFor([depth](std::string_view text) { return deepest(text) >= depth; }, from);
-}
-
-bool waitForText(LiveSession& s, std::string_view what, std::size_t from) {
-    return s.output.waitFor([what](std::string_view text) { return text.find(what) != std::string_view::npos; },
-                            from);
-}
-
 // The feature line, then one thinking line per depth to the deepest, then
 // nothing until asked: the status of a finished analysis stands still.
 TEST(AnalysisSession, PostsEveryIterationToTheDeepestThenWaits) {
-    LiveSession s;
+    XboardLiveSession s;
     enterAnalysisOf(s, ONLY_MOVE_MATES);
-    ASSERT_TRUE(waitForDepth(s, MAX_ANALYSIS_DEPTH, 0)) << s.output.text();
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(MAX_ANALYSIS_DEPTH))) << s.text();
     s.send(".");
     s.send("hint");
     s.send("quit");
     s.finish();
 
-    const std::vector<std::string> lines = linesOf(s.output.text());
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(BANNER_LINES + 1 + MAX_ANALYSIS_DEPTH + 2)) << s.output.text();
+    const std::vector<std::string> lines = linesOf(s.text());
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(BANNER_LINES + 1 + MAX_ANALYSIS_DEPTH + 2)) << s.text();
     EXPECT_EQ(lines[BANNER_LINES] + "\n", FEATURES);
     for (int depth = 1; depth <= MAX_ANALYSIS_DEPTH; ++depth) {
         const auto line = thinkingLine(lines[BANNER_LINES + depth]);
@@ -237,7 +248,7 @@ TEST(AnalysisSession, PostsEveryIterationToTheDeepestThenWaits) {
         EXPECT_EQ(line->score, MATE_SCORE - 1);
         EXPECT_EQ(line->line, std::vector<std::string>{"h6a6"});
     }
-    const auto status = lastStatusLine(s.output.text());
+    const auto status = lastStatusLine(s.text());
     ASSERT_TRUE(status);
     EXPECT_EQ(status->depth, MAX_ANALYSIS_DEPTH);
     EXPECT_EQ(status->movesLeft, 0);
@@ -247,17 +258,16 @@ TEST(AnalysisSession, PostsEveryIterationToTheDeepestThenWaits) {
 }
 
 TEST(AnalysisSession, StatusDescribesTheIterationInProgress) {
-    LiveSession s;
+    XboardLiveSession s;
     enterAnalysisOf(s, START);
-    ASSERT_TRUE(waitForDepth(s, 4, 0)) << s.output.text();
-    const std::size_t mark = s.output.size();
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(4))) << s.text();
     s.send(".");
-    ASSERT_TRUE(waitForText(s, "stat01: ", mark)) << s.output.text();
+    ASSERT_TRUE(s.waitFor("stat01: .*")) << s.text();
     s.send("quit");
     s.finish();
 
-    const auto status = lastStatusLine(s.output.text());
-    ASSERT_TRUE(status) << s.output.text();
+    const auto status = lastStatusLine(s.text());
+    ASSERT_TRUE(status) << s.text();
     EXPECT_GE(status->centiseconds, 0);
     EXPECT_GT(status->nodes, 0);
     EXPECT_GE(status->depth, 5) << "depth 4 had finished";
@@ -267,15 +277,15 @@ TEST(AnalysisSession, StatusDescribesTheIterationInProgress) {
     if (!status->move.empty()) {
         EXPECT_TRUE(legalLine(START, {status->move})) << status->move;
     }
-    EXPECT_EQ(s.output.text().find("move "), std::string::npos);
+    EXPECT_EQ(s.text().find("move "), std::string::npos);
 }
 
 // Each command that changes the position stops the search and starts the
 // analysis again from depth 1 in the new position; "exit" ends the mode.
 TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
-    LiveSession s;
+    XboardLiveSession s;
     enterAnalysisOf(s, START);
-    ASSERT_TRUE(waitForDepth(s, 3, 0)) << s.output.text();
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(3))) << s.text();
 
     struct Step {
         std::string command;
@@ -289,36 +299,32 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
         {"setboard " + std::string(MATE_IN_ONE), MATE_IN_ONE},
     };
     for (const Step& step : steps) {
-        const std::size_t mark = s.output.size();
+        const std::size_t mark = s.text().size();
         s.send(step.command);
         // Lines of the old position may still come before the command is
-        // heard; the analysis that follows starts again at depth 1 and goes
-        // on deepening in the new position.
-        const auto restarted = [&step](std::string_view text) {
-            const std::vector<ThinkingLine> after = thinkingLines(text);
-            std::size_t restart = 0;
-            while (restart < after.size() &&
-                   !(after[restart].depth == 1 && legalLine(step.position, after[restart].line)))
-                ++restart;
-            if (after.size() < restart + 2) return false;
-            for (std::size_t i = restart; i < after.size(); ++i)
-                if (after[i].depth != static_cast<int>(i - restart) + 1 || !legalLine(step.position, after[i].line))
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(s.output.waitFor(restarted, mark)) << step.command << "\n" << s.output.text().substr(mark);
+        // heard, deeper than 1; the analysis that follows starts again at
+        // depth 1 and goes on deepening in the new position.
+        ASSERT_TRUE(s.waitFor(thinkingAtDepth(1)) && s.waitFor(thinkingAtDepth(2))) << step.command;
+        const std::vector<ThinkingLine> after = thinkingLines(s.text().substr(mark));
+        std::size_t restart = 0;
+        while (restart < after.size() && after[restart].depth != 1) ++restart;
+        ASSERT_LT(restart + 1, after.size()) << step.command;
+        for (std::size_t i = restart; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].depth, static_cast<int>(i - restart) + 1) << step.command;
+            EXPECT_TRUE(legalLine(step.position, after[i].line)) << step.command << ": depth " << after[i].depth;
+        }
     }
-    ASSERT_TRUE(waitForText(s, " 9999 ", 0)) << "Ra8 mates";
+    EXPECT_NE(s.text().find("1 9999 "), std::string::npos) << "Ra8 mates";
 
-    const std::size_t beforeExit = s.output.size();
+    const std::size_t beforeExit = s.text().size();
     s.send("exit");
     s.send(".");
-    ASSERT_TRUE(waitForText(s, "Unknown command: .\n", beforeExit)) << s.output.text();
+    ASSERT_TRUE(s.waitFor("Unknown command: \\.")) << s.text();
     s.send("quit");
     s.finish();
-    const std::string afterExit = s.output.text().substr(s.output.text().find("Unknown command: .\n", beforeExit));
+    const std::string afterExit = s.text().substr(s.text().find("Unknown command: .\n", beforeExit));
     EXPECT_EQ(afterExit, "Unknown command: .\n") << "no thinking after exit";
-    EXPECT_EQ(s.output.text().find("move "), std::string::npos);
+    EXPECT_EQ(s.text().find("move "), std::string::npos);
     EXPECT_FALSE(s.loop.inAnalysis());
     EXPECT_EQ(s.loop.settings().engineSide, EMPTY);
     EXPECT_EQ(s.loop.board().piece[A1], ROOK);
@@ -328,21 +334,19 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
 // Settings, hints, status requests, the handshake and unknown text are
 // answered at once, and the analysis goes on deepening where it was.
 TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestart) {
-    LiveSession s;
+    XboardLiveSession s;
     enterAnalysisOf(s, START);
-    ASSERT_TRUE(waitForDepth(s, 3, 0)) << s.output.text();
-    const std::size_t mark = s.output.size();
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(3))) << s.text();
+    const std::size_t mark = s.text().size();
     for (const char* line : {"nopost", "otim 100", "time 100", "sd 2", "level 40 5 0", "st 1", "xboard", "protover 2",
                              "bogus", "z9z9", "e2e5", "hint", "analyze", "force", "."})
         s.send(line);
-    ASSERT_TRUE(waitForText(s, "stat01: ", mark)) << s.output.text();
-    const std::size_t statusAt = s.output.size();
-    const int depthSoFar = deepest(s.output.text());
-    ASSERT_TRUE(waitForDepth(s, depthSoFar + 1, statusAt)) << "the analysis goes on, posting";
+    ASSERT_TRUE(s.waitFor("stat01: .*")) << s.text();
+    ASSERT_TRUE(s.waitFor(ANY_THINKING)) << "the analysis goes on, posting";
     s.send("quit");
     s.finish();
 
-    const std::string after = s.output.text().substr(mark);
+    const std::string after = s.text().substr(mark);
     EXPECT_NE(after.find(FEATURES), std::string::npos);
     EXPECT_EQ(occurrences(after, "Unknown command: "), 3) << after;
     EXPECT_NE(after.find("Unknown command: bogus\n"), std::string::npos);
@@ -362,21 +366,21 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
 // game would use, whether it was set up or reached by a move; the engine
 // then waits, and its status is that of a search that never began.
 TEST(AnalysisSession, MateAndStalemateAreSaidOnceAndTheEngineWaits) {
-    LiveSession s;
+    XboardLiveSession s;
     enterAnalysisOf(s, BLACK_MATED);
-    ASSERT_TRUE(waitForText(s, "1-0 {Black mated}\n", 0)) << s.output.text();
+    ASSERT_TRUE(s.waitFor("1-0 \\{Black mated\\}")) << s.text();
     s.send(".");
     s.send("hint");
     s.send("setboard " + std::string(BLACK_STALEMATED));
     s.send(".");
     s.send("setboard " + std::string(MATE_IN_ONE));
-    ASSERT_TRUE(waitForDepth(s, 2, 0)) << s.output.text();
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(2))) << s.text();
     s.send("a1a8");
     s.send(".");
     s.send("quit");
     s.finish();
 
-    const std::string text = s.output.text();
+    const std::string text = s.text();
     std::string head;
     for (const std::string& line : linesOf(text.substr(text.find(FEATURES) + FEATURES.size()))) {
         if (thinkingLine(line)) break;
@@ -397,9 +401,9 @@ TEST(AnalysisSession, MateAndStalemateAreSaidOnceAndTheEngineWaits) {
 // of an analysis; so does "quit" sent at once.
 TEST(AnalysisSession, EndOfInputOrQuitEndsTheAnalysisAndTheProgram) {
     {
-        LiveSession s;
+        XboardLiveSession s;
         enterAnalysisOf(s, START);
-        ASSERT_TRUE(waitForDepth(s, 2, 0));
+        ASSERT_TRUE(s.waitFor(thinkingAtDepth(2)));
         s.finish();
     }
     EXPECT_EQ(session({"new", "analyze", "quit", "protover 2"}).find("feature"), std::string::npos);
