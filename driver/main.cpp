@@ -38,6 +38,14 @@ bool isUciCommand(std::string_view line) {
     return line.substr(begin, line.find_last_not_of(BLANKS) + 1 - begin) == "uci";
 }
 
+// After "quit" an input reader (UCI's, or xboard's once it has analysed) may
+// still wait on the console: the process ends without taking the loop apart,
+// which would wait for the reader.
+[[noreturn]] void endWithoutTakingApart() {
+    std::cout.flush();
+    std::exit(0);
+}
+
 int speakProtocol() {
     // xboard interrupts engines that have not asked it not to; the engine
     // hears its commands as lines, so the signal has nothing to do here.
@@ -48,15 +56,11 @@ int speakProtocol() {
     if (isUciCommand(first)) {
         kestrova::UciLoop uci(std::cin, std::cout);
         uci.continueAfter(first);
-    } else {
-        kestrova::CommandLoop xboard(std::cin, std::cout);
-        xboard.continueAfter(first);
+        endWithoutTakingApart();
     }
-    // After "quit" an input reader (UCI's, or xboard's once it has analysed)
-    // may still wait on the console: the process ends without taking the loop
-    // apart.
-    std::cout.flush();
-    std::exit(0);
+    kestrova::CommandLoop xboard(std::cin, std::cout);
+    xboard.continueAfter(first);
+    endWithoutTakingApart();
 }
 
 // The closing line is the one distributed testers read the signature and
