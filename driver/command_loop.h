@@ -45,6 +45,10 @@ public:
     void continueAfter(std::string_view firstLine);
     // Handles one line; false when the program is to end.
     bool handleLine(std::string_view line);
+    // Before the program ends at once: see InputQueue::letReaderGo.
+    void letInputGo() {
+        if (inputQueue) inputQueue->letReaderGo();
+    }
     // While the engine is to move: think, announce, play, adjudicate.
     void engineTurn();
 

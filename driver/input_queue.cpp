@@ -8,6 +8,10 @@ InputQueue::~InputQueue() {
     if (reader.joinable()) reader.join();
 }
 
+void InputQueue::letReaderGo() {
+    if (reader.joinable()) reader.detach();
+}
+
 void InputQueue::start(std::istream& in) {
     if (reader.joinable()) return;
     reader = std::thread(&InputQueue::readLines, this, std::ref(in));

@@ -18,9 +18,8 @@ public:
     InputQueue() = default;
     InputQueue(const InputQueue&) = delete;
     InputQueue& operator=(const InputQueue&) = delete;
-    // Waits for the reader to reach the end of its input. A program that
-    // stops reading before then (at "quit", with the reader blocked on the
-    // console) ends the process instead of destroying the queue.
+    // Waits for the reader to reach the end of its input, unless it has been
+    // let go.
     ~InputQueue();
 
     // Starts the reader thread on `in`; at most once per queue. The stream
@@ -32,6 +31,11 @@ public:
     bool waitLine(std::string& line);
     // The next line if one has arrived; never waits.
     bool popLine(std::string& line);
+
+    // For a program that ends now, at "quit": the reader, which may wait on
+    // input that never ends, is left to the end of the process. The queue
+    // must then live until the process ends.
+    void letReaderGo();
 
     // True while lines wait to be taken: a cheap test for a searching thread.
     const std::atomic<bool>& pending() const { return linesWaiting; }

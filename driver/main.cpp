@@ -39,8 +39,8 @@ bool isUciCommand(std::string_view line) {
 }
 
 // After "quit" an input reader (UCI's, or xboard's once it has analysed) may
-// still wait on the console: the process ends without taking the loop apart,
-// which would wait for the reader.
+// still wait on the console: the loop lets it go, and the process ends without
+// taking the loop apart, which would wait for the reader.
 [[noreturn]] void endWithoutTakingApart() {
     std::cout.flush();
     std::exit(0);
@@ -56,10 +56,12 @@ int speakProtocol() {
     if (isUciCommand(first)) {
         kestrova::UciLoop uci(std::cin, std::cout);
         uci.continueAfter(first);
+        uci.letInputGo();
         endWithoutTakingApart();
     }
     kestrova::CommandLoop xboard(std::cin, std::cout);
     xboard.continueAfter(first);
+    xboard.letInputGo();
     endWithoutTakingApart();
 }
 

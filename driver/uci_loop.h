@@ -27,7 +27,8 @@ public:
     // The same after a first line ("uci") read by the caller.
     void continueAfter(std::string_view firstLine);
 
-    Board& board() { return *position; }
+    // Before the program ends at once: see InputQueue::letReaderGo.
+    void letInputGo() { input.letReaderGo(); }
 
 private:
     // Handles one line; false when the program is to end.
