@@ -331,15 +331,18 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
     EXPECT_EQ(s.loop.board().hply, 0);
 }
 
-// Settings, hints, status requests, the handshake and unknown text are
+// Settings, hints, status requests, the handshake and unknown text, a line
+// of a hundred thousand characters among it, are
 // answered at once, and the analysis goes on deepening where it was.
 TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestart) {
     XboardLiveSession s;
     enterAnalysisOf(s, START);
     ASSERT_TRUE(s.waitFor(thinkingAtDepth(3))) << s.text();
     const std::size_t mark = s.text().size();
-    for (const char* line : {"nopost", "otim 100", "time 100", "sd 2", "level 40 5 0", "st 1", "xboard", "protover 2",
-                             "bogus", "z9z9", "e2e5", "hint", "analyze", "force", "."})
+    const std::string huge(100000, 'z');
+    for (const std::string line : {"nopost", "otim 100", "time 100", "sd 2", "level 40 5 0", "st 1", "xboard",
+                                   "protover 2", "bogus", "z9z9", "e2e5", "hint", "analyze", "force", huge.c_str(),
+                                   "."})
         s.send(line);
     ASSERT_TRUE(s.waitFor("stat01: .*")) << s.text();
     ASSERT_TRUE(s.waitFor(ANY_THINKING)) << "the analysis goes on, posting";
@@ -348,7 +351,8 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
 
     const std::string after = s.text().substr(mark);
     EXPECT_NE(after.find(FEATURES), std::string::npos);
-    EXPECT_EQ(occurrences(after, "Unknown command: "), 3) << after;
+    EXPECT_EQ(occurrences(after, "Unknown command: "), 4) << after.substr(0, 2000);
+    EXPECT_NE(after.find("Unknown command: " + huge + "\n"), std::string::npos);
     EXPECT_NE(after.find("Unknown command: bogus\n"), std::string::npos);
     EXPECT_NE(after.find("Unknown command: z9z9\n"), std::string::npos);
     EXPECT_NE(after.find("Unknown command: e2e5\n"), std::string::npos);
