@@ -331,9 +331,9 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
     EXPECT_EQ(s.loop.board().hply, 0);
 }
 
-// Settings, hints, status requests, the handshake and unknown text, a line
-// of a hundred thousand characters among it, are
-// answered at once, and the analysis goes on deepening where it was.
+// Settings, hints, status requests, the handshake and unknown text (a line
+// of a hundred thousand characters among it) are answered at once, and the
+// analysis goes on deepening where it was.
 TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestart) {
     XboardLiveSession s;
     enterAnalysisOf(s, START);
