@@ -1,5 +1,6 @@
 // Board construction, the initial position, the side to move set by hand,
-// insufficient material and the invariant check.
+// insufficient material, the castling and en-passant plausibility rules the
+// position reader and the invariant check share, and the invariant check.
 #include "board/board.h"
 
 #include "board/geometry.h"
@@ -31,6 +32,17 @@ constexpr int initPiece[64] = {
     ROOK,  KNIGHT, BISHOP, QUEEN, KING,  BISHOP, KNIGHT, ROOK,
 };
 // clang-format on
+
+// The king and rook squares each castling right needs.
+struct CastlingHome {
+    int right, colour, kingSquare, rookSquare;
+};
+constexpr CastlingHome CASTLING_HOMES[4] = {
+    {WHITE_KING_SIDE, WHITE, E1, H1},
+    {WHITE_QUEEN_SIDE, WHITE, E1, A1},
+    {BLACK_KING_SIDE, BLACK, E8, H8},
+    {BLACK_QUEEN_SIDE, BLACK, E8, A8},
+};
 
 }  // namespace
 
@@ -92,32 +104,80 @@ bool Board::insufficientMaterial() const {
     return false;
 }
 
-bool Board::isConsistent() const {
-    if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
-    if (hply < 0 || hply > HISTORY_SIZE) return false;
+int Board::rightsWithPiecesAtHome(int rights) const {
+    const auto stands = [this](int colour, int kind, int square) {
+        return color[square] == colour && piece[square] == kind;
+    };
+    int possible = 0;
+    for (const CastlingHome& home : CASTLING_HOMES)
+        if ((rights & home.right) && stands(home.colour, KING, home.kingSquare) &&
+            stands(home.colour, ROOK, home.rookSquare))
+            possible |= home.right;
+    return possible;
+}
+
+bool Board::enPassantPossible() const {
+    const bool whiteToMove = side == WHITE;
+    const int expectedRow = whiteToMove ? 2 : 5;  // e.g. e6 after e7-e5
+    if (ep < 0 || ep > 63 || rowOf(ep) != expectedRow) return false;
+    const int pawnSquare = whiteToMove ? ep + 8 : ep - 8;
+    const int originSquare = whiteToMove ? ep - 8 : ep + 8;
+    return color[pawnSquare] == xside && piece[pawnSquare] == PAWN && color[ep] == EMPTY &&
+           color[originSquare] == EMPTY;
+}
+
+namespace {
+
+// Every listed square holds its own colour and kind, appears once, and its
+// index entry points back at its slot, which is what remove and relocate
+// trust; as many entries as occupied squares means none is missing. Exactly
+// one king a side.
+bool listsMatchSquares(const Board& board) {
+    const PieceList& lists = board.pieceLists;
     int occupied = 0;
     for (int sq = 0; sq < 64; ++sq) {
-        if ((color[sq] == EMPTY) != (piece[sq] == EMPTY)) return false;
-        if (piece[sq] != EMPTY) ++occupied;
+        if ((board.color[sq] == EMPTY) != (board.piece[sq] == EMPTY)) return false;
+        if (board.piece[sq] != EMPTY) ++occupied;
     }
     int listed = 0;
     bool seen[64] = {};
     for (int colour : {WHITE, BLACK}) {
         for (int kind = PAWN; kind <= KING; ++kind) {
-            const int count = pieceLists.countOf(colour, kind);
+            const int count = lists.countOf(colour, kind);
             if (count < 0 || count > PieceList::CAPACITY) return false;
             for (int i = 0; i < count; ++i) {
-                const int sq = pieceLists.squareAt(colour, kind, i);
-                if (sq < 0 || sq > 63 || seen[sq] || color[sq] != colour || piece[sq] != kind) return false;
+                const int sq = lists.squareAt(colour, kind, i);
+                if (sq < 0 || sq > 63 || seen[sq] || board.color[sq] != colour || board.piece[sq] != kind ||
+                    lists.indexOf[sq] != i)
+                    return false;
                 seen[sq] = true;
             }
             listed += count;
         }
-        if (pieceLists.countOf(colour, KING) != 1) return false;
+        if (lists.countOf(colour, KING) != 1) return false;
     }
-    // Every entry is a distinct square holding its own kind; as many entries
-    // as occupied squares means none is missing.
     return listed == occupied;
+}
+
+// The plies of a search line are history entries too, so ply never exceeds
+// hply; the deepest line ends at the leaf ply. The fifty-move clock has no
+// upper bound: the controller may play on past a draw, and choosing a side by
+// hand empties the history but not the clock.
+bool countersInBounds(const Board& board) {
+    return board.ply >= 0 && board.ply <= LEAF_PLY && board.ply <= board.hply && board.hply <= HISTORY_SIZE &&
+           board.fifty >= 0;
+}
+
+}  // namespace
+
+bool Board::isConsistent() const {
+    if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
+    if (!countersInBounds(*this) || !listsMatchSquares(*this)) return false;
+    // Every move from or to a king's or rook's home square clears the rights
+    // that depend on it, so a right still held has both at home.
+    if ((castle & ~ALL_CASTLING) != 0 || rightsWithPiecesAtHome(castle) != castle) return false;
+    // A double step sets the square behind the pawn; every other move clears it.
+    return ep == -1 || enPassantPossible();
 }
 
 }  // namespace kestrova

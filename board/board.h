@@ -21,8 +21,12 @@ constexpr int MAX_POSITION_MOVES = 9 * 27 + 2 * 14 + 2 * 13 + 2 * 8 + 8 + 2 + 2;
 // Every ply of the deepest line can hold a full list.
 constexpr int MOVE_STACK_SIZE = MAX_PLY * MAX_POSITION_MOVES;
 // Game moves a controller may play since the position was set up; the
-// history holds them plus the deepest search line.
-constexpr int MAX_GAME_PLIES = 8192;
+// history holds them plus the deepest search line. No game played under the
+// fifty-move rule gets there: every pawn step and every capture (sixteen pawns
+// of six steps, thirty men to take) may each be followed by a hundred
+// half-moves without either, and the first one preceded by as many.
+constexpr int MOST_IRREVERSIBLE_MOVES = 16 * 6 + 30;
+constexpr int MAX_GAME_PLIES = MOST_IRREVERSIBLE_MOVES + (MOST_IRREVERSIBLE_MOVES + 1) * 100;
 constexpr int HISTORY_SIZE = MAX_GAME_PLIES + MAX_PLY;
 // A search node with this many history entries is a leaf, so that its
 // makeMove always has a free entry.
@@ -87,18 +91,39 @@ public:
     // Neither side can mate with what is left.
     bool insufficientMaterial() const;
 
-    // Recomputes what the board caches and reports whether it all agrees.
+    // The castling rights among `rights` whose king and rook stand on their
+    // home squares: the castling code moves that rook without looking.
+    int rightsWithPiecesAtHome(int rights) const;
+    // Whether ep names the square just behind a pawn of the side not to move
+    // that can have arrived by a double step (both squares it crossed empty):
+    // the generator captures that pawn without looking.
+    bool enPassantPossible() const;
+
+    // Recomputes what the board caches, checks the rights, the en-passant
+    // square and the counters for plausibility, and reports whether it all
+    // agrees.
     bool isConsistent() const;
 
-    int color[64];
-    int piece[64];
-    int side = WHITE;
-    int xside = BLACK;
+    int color[64];      // WHITE, BLACK or EMPTY per square, a8 = 0 .. h1 = 63
+    int piece[64];      // PAWN .. KING or EMPTY per square
+    int side = WHITE;   // to move
+    int xside = BLACK;  // always side ^ 1
     PieceList pieceLists;
+    // Castling rights still held, a set of the WHITE_KING_SIDE ..
+    // BLACK_QUEEN_SIDE bits; a right held always has its king and rook at home.
     int castle = ALL_CASTLING;
+    // The square a pawn passed over in a double step on the last move, which
+    // the side to move may capture on; -1 when the last move was none.
     int ep = -1;
+    // Half-moves since the last capture or pawn move; 100 or more is a draw.
+    // Unbounded above: play may go on past the draw.
     int fifty = 0;
+    // Depth of the current search line below the root: 0 at the root, where
+    // game moves are played, at most LEAF_PLY. Indexes firstMove and the
+    // per-ply caches.
     int ply = 0;
+    // Moves in `history`, game and search line together: the next free entry.
+    // Never less than ply, at most HISTORY_SIZE.
     int hply = 0;
 
     Move moveStack[MOVE_STACK_SIZE];

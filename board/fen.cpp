@@ -10,17 +10,6 @@ namespace {
 // promoted pawns.
 constexpr int INITIAL_COUNT[6] = {8, 2, 2, 2, 1, 1};
 
-// The king and rook squares each castling right needs.
-struct CastlingHome {
-    int right, colour, kingSquare, rookSquare;
-};
-constexpr CastlingHome CASTLING_HOMES[4] = {
-    {WHITE_KING_SIDE, WHITE, E1, H1},
-    {WHITE_QUEEN_SIDE, WHITE, E1, A1},
-    {BLACK_KING_SIDE, BLACK, E8, H8},
-    {BLACK_QUEEN_SIDE, BLACK, E8, A8},
-};
-
 // The text is read with one index that never looks past its end: a character
 // beyond it reads as NUL, which no step takes for anything it looks for.
 unsigned char charAt(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }
@@ -42,10 +31,14 @@ int pieceFromLetter(char letter, int& colour) {
 // a blank, or once it has run past the h-file, and then the character after
 // the one that ended it is skipped too. Every byte up to '<' counts as a
 // digit, so ':' skips ten squares and '/' or a blank moves the file back by
-// one or more: that is how this reader has always counted, positions that
-// controllers have sent rely on nothing else, and every square it touches is
-// still checked to lie on the board, so it is kept as it is. Leaves `p` at
-// the side-to-move field and returns whether a rank ran past the h-file.
+// one or more: that is how this reader has always counted, and positions that
+// controllers have sent rely on nothing else, so it is kept as it is. A piece
+// goes on square 8 * rank + file as counted, so a file moved back before the
+// a-file reaches into the rank above (after an overlong rank, the next one's
+// leading '/' puts its first piece on the h-file of the rank before); only a
+// square off the board is left out. The refusal rules judge the result like
+// any other position. Leaves `p` at the side-to-move field and returns
+// whether a rank ran past the h-file.
 bool readPlacement(std::string_view text, std::size_t& p, Board& board) {
     bool rowOverflow = false;
     for (int row = 0; row < 8 && p < text.size(); ++row) {
@@ -54,9 +47,10 @@ bool readPlacement(std::string_view text, std::size_t& p, Board& board) {
             int colour = EMPTY;
             const int kind = pieceFromLetter(static_cast<char>(c), colour);
             if (kind != EMPTY) {
-                if (file >= 0 && file <= 7) {
-                    board.color[8 * row + file] = colour;
-                    board.piece[8 * row + file] = kind;
+                const int square = 8 * row + file;
+                if (square >= 0 && square < 64) {
+                    board.color[square] = colour;
+                    board.piece[square] = kind;
                 }
                 ++file;
             } else if (c <= '<') {
@@ -137,32 +131,6 @@ bool isPlayable(const Board& board) {
     return true;
 }
 
-// Castling code moves the rook of a right without looking, so a right whose
-// king or rook is not at home must go.
-void dropImpossibleRights(Board& board) {
-    for (const CastlingHome& home : CASTLING_HOMES) {
-        const bool kingHome = board.color[home.kingSquare] == home.colour && board.piece[home.kingSquare] == KING;
-        const bool rookHome = board.color[home.rookSquare] == home.colour && board.piece[home.rookSquare] == ROOK;
-        if (!kingHome || !rookHome) board.castle &= ~home.right;
-    }
-}
-
-// An en-passant square is right only just behind a pawn of the side not to
-// move that can have arrived there by a double step; anything else would let
-// the generator capture a pawn that is not there.
-void dropImpossibleEnPassant(Board& board) {
-    const int ep = board.ep;
-    if (ep < 0) return;
-    const bool whiteToMove = board.side == WHITE;
-    const int expectedRow = whiteToMove ? 2 : 5;  // e.g. e6 after e7-e5
-    const int pawnSquare = whiteToMove ? ep + 8 : ep - 8;
-    const int originSquare = whiteToMove ? ep - 8 : ep + 8;
-    const bool valid = rowOf(ep) == expectedRow && board.color[pawnSquare] == board.xside &&
-                       board.piece[pawnSquare] == PAWN && board.color[ep] == EMPTY &&
-                       board.color[originSquare] == EMPTY;
-    if (!valid) board.ep = -1;
-}
-
 }  // namespace
 
 // Fields the text does not reach keep the values newGame gave them.
@@ -182,8 +150,10 @@ bool Board::setBoard(std::string_view text) {
         return false;
     }
     pieceLists.rebuild(color, piece);
-    dropImpossibleRights(*this);
-    dropImpossibleEnPassant(*this);
+    // A text may claim rights and an en-passant square its placement cannot
+    // have; they are dropped rather than refused.
+    castle = rightsWithPiecesAtHome(castle);
+    if (!enPassantPossible()) ep = -1;
     whiteCastled = (castle & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)) == 0;
     blackCastled = (castle & (BLACK_KING_SIDE | BLACK_QUEEN_SIDE)) == 0;
     updateMenBaseline();

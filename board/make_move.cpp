@@ -175,9 +175,11 @@ bool Board::playGameMove(const Move& move) {
     return true;
 }
 
+// The move taken back was played from the root, so it is undone as the move
+// of ply 1, and the board stands at ply 0 throughout.
 void Board::takeBackGameMove() {
+    ply = 1;
     unmakeMove();
-    ply = 0;
     forgetCheck();
 }
 

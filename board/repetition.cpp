@@ -26,10 +26,10 @@ struct PositionKey {
 // doubtful case is never claimed as a repetition.
 int enPassantTarget(const Board& board) {
     if (board.ep < 0) return -1;
-    const int doubleStepped = board.side == WHITE ? board.ep + 8 : board.ep - 8;  // the square the double step reached
+    const int stepped = board.side == WHITE ? board.ep + 8 : board.ep - 8;  // where the double step ended
+    const auto takerOn = [&](int square) { return board.color[square] == board.side && board.piece[square] == PAWN; };
     const bool ready =
-        (fileOf(board.ep) != 0 && board.color[doubleStepped - 1] == board.side && board.piece[doubleStepped - 1] == PAWN) ||
-        (fileOf(board.ep) != 7 && board.color[doubleStepped + 1] == board.side && board.piece[doubleStepped + 1] == PAWN);
+        (fileOf(board.ep) != 0 && takerOn(stepped - 1)) || (fileOf(board.ep) != 7 && takerOn(stepped + 1));
     return ready ? board.ep : -1;
 }
 

@@ -262,8 +262,16 @@ void CommandLoop::think() {
 void CommandLoop::engineTurn() {
     Board& b = *position;
     while (!analysing && b.side == game.engineSide) {
+        // A game longer than the history holds cannot go on, so no move is
+        // searched for; resigning tells the controller so instead of leaving
+        // it to wait for a move until the flag falls.
+        if (b.historyFull()) {
+            out << "resign\n" << std::flush;
+            game.engineSide = EMPTY;
+            return;
+        }
         think();
-        const std::optional<Move> move = b.historyFull() ? std::nullopt : searchState->bestMove();
+        const std::optional<Move> move = searchState->bestMove();
         if (!move) {
             game.engineSide = EMPTY;  // mated or stalemated: nothing to play
             return;
@@ -279,12 +287,14 @@ void CommandLoop::engineTurn() {
 }
 
 // A hint is the move the engine would play, always found against the clock;
-// an analysis has its line at hand.
+// an analysis has its line at hand; with the history full no move could be
+// played, and none is suggested.
 void CommandLoop::hint() {
     if (analysing) {
         analysisHint();
         return;
     }
+    if (position->historyFull()) return;
     Search& s = *searchState;
     s.think(game.post ? 1 : 0, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
     if (const std::optional<Move> move = s.bestMove()) out << "Hint: " << toText(*move) << '\n';

@@ -83,7 +83,7 @@ private:
 
     std::istream& in;
     std::ostream& out;
-    // The board (about 715 KB: the move stack of every ply and the game's
+    // The board (about 880 KB: the move stack of every ply and the game's
     // history) and the searcher (about 100 KB: the principal-variation
     // triangle and the history table) live on the heap, allocated once when
     // the loop is built: main and every test build a command loop on the

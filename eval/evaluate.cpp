@@ -131,7 +131,11 @@ int pawnTerms(const SideView& view, const SquareTable& table) {
 
 // Castling matters only while the opponent has the pieces to attack a king.
 // In the middle-game scheme white always has them, so for black the test
-// always passes; for white it needs black's piece material.
+// always passes; for white it needs black's piece material. The lopsided test
+// is kept on purpose: it is how the engine has always scored castling, its
+// play and its bench signature rest on it, and an even-handed test would
+// change scores, move order and node counts. Change it only together with a
+// new signature and a match that shows the engine plays no worse for it.
 int castlingTerm(const SideView& view, int opponentPieceMaterial) {
     if (opponentPieceMaterial <= ENDGAME_THRESHOLD) return 0;
     const bool castled = view.colour == WHITE ? view.board.whiteCastled : view.board.blackCastled;

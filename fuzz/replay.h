@@ -5,19 +5,22 @@
 // crashes and sanitizer reports speak for themselves.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "board/board.h"
 #include "board/perft.h"
+#include "book/book.h"
 #include "driver/game_end.h"
 #include "driver/command_loop.h"
+#include "search/search.h"
+#include "tests/snapshot.h"
 
 namespace kestrova::fuzz {
 
@@ -75,31 +78,6 @@ inline std::string defuseLine(std::string_view line) {
     return std::string(line);
 }
 
-// What make and unmake must restore exactly. The piece lists are left out on
-// purpose: taking a capture back may reorder a list, and isConsistent checks
-// them against the squares.
-struct Position {
-    std::array<int, 64> color;
-    std::array<int, 64> piece;
-    int side, castle, ep, fifty, ply, hply;
-    bool operator==(const Position&) const = default;
-};
-
-inline Position positionOf(const Board& board) {
-    Position p{};
-    for (int sq = 0; sq < 64; ++sq) {
-        p.color[sq] = board.color[sq];
-        p.piece[sq] = board.piece[sq];
-    }
-    p.side = board.side;
-    p.castle = board.castle;
-    p.ep = board.ep;
-    p.fifty = board.fifty;
-    p.ply = board.ply;
-    p.hply = board.hply;
-    return p;
-}
-
 }  // namespace detail
 
 // The input with its clock and depth lines defused, line by line as the
@@ -129,7 +107,7 @@ inline std::string replayCommands(std::string_view input) {
     loop.run();
     const Board& board = loop.board();
     if (board.ply != 0) return "the command loop stopped with a search ply on the board";
-    if (!board.isConsistent()) return "the board's piece lists disagree with its squares after the session";
+    if (!board.isConsistent()) return "the board fails its consistency check after the session";
     return {};
 }
 
@@ -140,21 +118,72 @@ inline std::string replayPosition(std::string_view text) {
     HistoryTable noHistory = {};
     const auto board = std::make_unique<Board>(noHistory);
     board->setBoard(text);
-    if (!board->isConsistent()) return "setBoard left the piece lists disagreeing with the squares";
+    if (!board->isConsistent()) return "setBoard left a board that fails its consistency check";
 
-    const detail::Position before = detail::positionOf(*board);
+    const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
     const std::int64_t legalMoves = perft(*board, 1);
     perft(*board, 2);
-    if (!(detail::positionOf(*board) == before)) return "perft did not restore the position";
-    if (!board->isConsistent()) return "perft left the piece lists disagreeing with the squares";
+    if (snapshotOf(*board, ListOrder::AsSets) != before) return "perft did not restore the position";
+    if (!board->isConsistent()) return "perft left a board that fails its consistency check";
 
     board->generateMoves();
     std::ostringstream out;
     checkGameEnd(*board, out);
-    if (!(detail::positionOf(*board) == before)) return "checkGameEnd changed the position";
+    if (snapshotOf(*board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
     const std::string verdict = out.str();
     const bool noMoveLeft = verdict.find("mated") != std::string::npos || verdict.find("Stalemate") != std::string::npos;
     if (noMoveLeft != (legalMoves == 0)) return "checkGameEnd and perft disagree on whether a legal move exists";
+    return {};
+}
+
+// A search with a clock must end within its share of the clock however much
+// the position has to capture. The instrumented fuzz build reads the clock
+// every 1024 nodes like any other, but its nodes are many times slower; a
+// search that outlasts its clock by this much has not been stopped.
+inline constexpr std::int64_t TIMED_SEARCH_ALLOWANCE_MS = 500;
+
+// A timed search on a position from the input. Its first byte sets a clock of
+// 1 to 100 ms; its second byte how the search is asked for: modulo 16, a fixed
+// depth (0 searches against the clock alone), and from bit 4 on whether the
+// move is the last of a period (half the clock to spend) or the game has one
+// period (a thirtieth); the rest is the text of "setboard". The search must
+// end within its clock and the allowance, leave the board as it was, and name
+// a legal move exactly when the position has one.
+inline std::string replayTimedSearch(std::string_view input) {
+    if (input.size() < 2) return {};
+    const std::int64_t clockMs = 1 + static_cast<unsigned char>(input[0]) % 100;
+    const int mode = static_cast<unsigned char>(input[1]);
+    const int fixedDepth = mode % 16;
+    const int movesPerControl = (mode / 16) % 2;
+
+    std::ostringstream out;
+    OpeningBook book;
+    book.enabled = false;
+    const auto search = std::make_unique<Search>(out, book);
+    const auto board = std::make_unique<Board>(search->historyScores);
+    board->setBoard(input.substr(2));  // a refused text leaves the initial position, searched as well
+    const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
+    const bool hasLegalMove = perft(*board, 1) > 0;
+
+    const std::int64_t start = nowMs();
+    if (fixedDepth == 0)
+        search->think(1, 0, 0, movesPerControl, clockMs, *board);
+    else
+        search->thinkToDepth(1, fixedDepth, clockMs, *board);
+    const std::int64_t took = nowMs() - start;
+
+    if (took > clockMs + TIMED_SEARCH_ALLOWANCE_MS)
+        return "a search with a " + std::to_string(clockMs) + " ms clock took " + std::to_string(took) + " ms";
+    if (snapshotOf(*board, ListOrder::AsSets) != before) return "the timed search did not restore the position";
+    if (!board->isConsistent()) return "the timed search left the piece lists disagreeing with the squares";
+    const std::optional<Move> move = search->bestMove();
+    if (move.has_value() != hasLegalMove)
+        return hasLegalMove ? "the timed search named no move though one was legal"
+                            : "the timed search named a move where none was legal";
+    if (move) {
+        if (!board->makeMove(*move)) return "the timed search named an illegal move";
+        board->unmakeMove();
+    }
     return {};
 }
 

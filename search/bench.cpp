@@ -83,8 +83,7 @@ BenchResult runBench(int depth, std::ostream& out) {
             continue;
         }
         search->thinkToDepth(0, depth, 0, *board);
-        printLine(out, "%12lld  %.*s", static_cast<long long>(search->nodes), static_cast<int>(fen.size()),
-                  fen.data());
+        printLine(out, "%12lld  %.*s", static_cast<long long>(search->nodes), static_cast<int>(fen.size()), fen.data());
         result.nodes += search->nodes;
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

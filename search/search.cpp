@@ -7,17 +7,19 @@
 
 namespace kestrova {
 
-// Step by step, in the order that decides which move is chosen.
+// The order of the checks below decides which move is chosen: a change of
+// order changes the search.
 int Search::search(int alpha, int beta, int depth) {
     Board& b = *board;
 
-    // Step 1-3. A side in check gets one more ply, so it is never left to the
+    // A side in check gets one more ply, so it is never left to the
     // quiescence search, which knows nothing of check.
     const bool kingAttacked = b.inCheck(b.side);
     if (kingAttacked) ++depth;
     if (depth == 0) return quiesce(alpha, beta);
 
-    // Step 4-7. Count the node; draws by repetition below the root; limits.
+    // Count the node; draws by repetition below the root; the depth and
+    // history limits.
     ++nodes;
     if (outOfTime()) return 0;
     pvLength[b.ply] = b.ply;
@@ -27,11 +29,11 @@ int Search::search(int alpha, int beta, int depth) {
     }
     if (b.hply >= HISTORY_LEAF) return evaluate(b);
 
-    // Step 8. Generate, with the previous principal variation's move first.
+    // Generate, with the previous principal variation's move first.
     b.generateMoves();
     if (followPv) sortPv();
 
-    // Step 9. Try the moves best-scored first.
+    // Try the moves best-scored first.
     bool hadLegalMove = false;
     for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
         pickMove(i);
@@ -49,7 +51,7 @@ int Search::search(int alpha, int beta, int depth) {
         }
     }
 
-    // Step 10-11. The fifty-move rule, mate and stalemate.
+    // The fifty-move rule, mate and stalemate.
     if (hadLegalMove) return b.fifty >= 100 ? 0 : alpha;
     return kingAttacked ? b.ply - MATE_SCORE : 0;
 }

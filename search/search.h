@@ -61,7 +61,7 @@ public:
     void think(int post, int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs,
                Board& board);
     // Chooses a move by searching every depth up to maxDepth; with a clock
-    // (timeMs > 0) it gives up where think would.
+    // (timeMs not 0) it gives up where think would.
     void thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& board);
     // Analysis: iteration after iteration up to MAX_ANALYSIS_DEPTH, with no
     // clock and no book, a thinking line after every finished iteration.

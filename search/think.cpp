@@ -65,12 +65,13 @@ bool Search::probeBook() {
     return move.has_value();
 }
 
-// Without a clock (none set yet, or none left to share) nothing stops the
-// search but its depth.
+// Without a clock (none set yet) nothing stops the search but its depth; a
+// clock that has run below zero has nothing left to share, and the search
+// gives up at its first look at the clock.
 void Search::startSearch(Board& searched, std::int64_t start, std::int64_t timeMs) {
     board = &searched;
     nodes = 0;
-    stopAt = timeMs > 0 ? start + timeMs / EMERGENCY_SHARE : NEVER;
+    stopAt = timeMs == 0 ? NEVER : start + std::max<std::int64_t>(timeMs, 0) / EMERGENCY_SHARE;
     nodeLimit = NEVER;
     stopped = false;
     for (auto& row : pv)

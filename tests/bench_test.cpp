@@ -15,7 +15,9 @@ TEST(BenchSlow, NodeTotalAtTheDefaultDepthIsTheSignature) {
     std::ostringstream out;
     const BenchResult result = runBench(BENCH_DEFAULT_DEPTH, out);
     EXPECT_EQ(result.nodes, BENCH_SIGNATURE);
-    EXPECT_NE(out.str().find("depth " + std::to_string(BENCH_DEFAULT_DEPTH) + "  nodes " + std::to_string(BENCH_SIGNATURE) + "  time "), std::string::npos)
+    EXPECT_NE(out.str().find("depth " + std::to_string(BENCH_DEFAULT_DEPTH) + "  nodes " +
+                             std::to_string(BENCH_SIGNATURE) + "  time "),
+              std::string::npos)
         << out.str();
 }
 

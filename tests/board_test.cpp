@@ -1,4 +1,5 @@
-// Position setup, piece lists, the geometry tables and the attack test.
+// Position setup, piece lists, the invariant check, the geometry tables and the
+// attack test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,8 +214,7 @@ const SetupCase SETUP_CASES[] = {
     {"SideToMoveInCheck", "4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", true, "4k3/8/8/8/8/8/8/4R1K1", BLACK, 0, -1, true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, SetBoard, testing::ValuesIn(SETUP_CASES),
-                         rowName<SetupCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, SetBoard, testing::ValuesIn(SETUP_CASES), rowName<SetupCase>);
 
 // Cut anywhere, a text is read without looking past its end (the buffer
 // ends exactly there), and the board is left in a state the engine can play.
@@ -234,12 +234,6 @@ TEST(SetBoardPrefixes, EveryPrefixLeavesAPlayableBoard) {
 
 // ---------------------------------------------------------------------------
 // Piece lists
-
-std::vector<int> listOf(const PieceList& lists, int colour, int kind) {
-    std::vector<int> squares;
-    for (int i = 0; i < lists.countOf(colour, kind); ++i) squares.push_back(lists.squareAt(colour, kind, i));
-    return squares;
-}
 
 TEST(PieceLists, RebuildListsAscendingSquares) {
     TestBoard board;
@@ -290,8 +284,7 @@ const ListCase LIST_CASES[] = {
     {"RelocateTheLast", {B8, G8, F6}, ListOp::Relocate, F6, E4, {B8, G8, E4}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PieceListOperation, testing::ValuesIn(LIST_CASES),
-                         rowName<ListCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PieceListOperation, testing::ValuesIn(LIST_CASES), rowName<ListCase>);
 
 TEST(PieceLists, RemovingFromAnEmptyListLeavesTheStaleSlotsAlone) {
     PieceList lists;
@@ -311,6 +304,95 @@ TEST(PieceLists, RebuildRestoresAscendingOrderAfterIncrementalChanges) {
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{H2, B2, C2, D2, E2, F2, G2}));
     lists.rebuild(board->color, board->piece);
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{B2, C2, D2, E2, F2, G2, H2}));
+    EXPECT_TRUE(board->isConsistent());
+}
+
+// ---------------------------------------------------------------------------
+// The invariant check
+
+// White to move with every right and the en-passant square d6 after d7-d5.
+constexpr std::string_view CHECKED_POSITION = "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1";
+
+// A piece put on or lifted off the board with its list kept in step, so that
+// only the one fact a case breaks is wrong.
+void put(Board& board, int colour, int kind, int sq) {
+    board.color[sq] = colour;
+    board.piece[sq] = kind;
+    board.pieceLists.add(colour, kind, sq);
+}
+
+void lift(Board& board, int sq) {
+    board.pieceLists.remove(board.color[sq], board.piece[sq], sq);
+    board.color[sq] = board.piece[sq] = EMPTY;
+}
+
+void shift(Board& board, int from, int to) {
+    const int colour = board.color[from], kind = board.piece[from];
+    lift(board, from);
+    put(board, colour, kind, to);
+}
+
+struct CorruptionCase {
+    const char* name;
+    void (*corrupt)(Board&);
+};
+
+class Corrupted : public testing::TestWithParam<CorruptionCase> {};
+
+TEST_P(Corrupted, IsRejected) {
+    TestBoard board = boardAt(CHECKED_POSITION);
+    ASSERT_EQ(board->ep, D6);
+    ASSERT_EQ(board->castle, ALL_CASTLING);
+    ASSERT_TRUE(board->isConsistent());
+    GetParam().corrupt(*board);
+    EXPECT_FALSE(board->isConsistent());
+}
+
+const CorruptionCase CORRUPTION_CASES[] = {
+    // Squares and lists
+    {"PieceMissingFromItsList", [](Board& b) { b.color[A3] = WHITE, b.piece[A3] = KNIGHT; }},
+    {"ColourWithoutPiece", [](Board& b) { b.color[A3] = BLACK; }},
+    {"ListedSquareEmptied", [](Board& b) { b.color[E5] = b.piece[E5] = EMPTY; }},
+    {"ListedSquareHoldsAnotherKind", [](Board& b) { b.piece[E5] = KNIGHT; }},
+    {"SecondWhiteKing", [](Board& b) { put(b, WHITE, KING, A3); }},
+    {"StaleIndexOfASlot", [](Board& b) { b.pieceLists.indexOf[A1] = 1; }},
+    {"IndexOfAnotherList", [](Board& b) { b.pieceLists.indexOf[E5] = 3; }},
+    // Castling rights
+    {"KingSideRightWithoutItsRook", [](Board& b) { shift(b, H1, G1); }},
+    {"QueenSideRightWithoutItsRook", [](Board& b) { shift(b, A8, B8); }},
+    {"RightsWithoutTheKing", [](Board& b) { shift(b, E1, F1); }},
+    {"RookOfTheOtherColour", [](Board& b) { lift(b, H8), put(b, WHITE, ROOK, H8); }},
+    {"UnknownRightBit", [](Board& b) { b.castle |= 16; }},
+    // En passant
+    {"EnPassantOnTheWrongRank", [](Board& b) { b.ep = D3; }},
+    {"EnPassantForTheOtherSide", [](Board& b) { b.side = BLACK, b.xside = WHITE; }},
+    {"EnPassantWithoutThePawn", [](Board& b) { lift(b, D5); }},
+    {"EnPassantSquareOccupied", [](Board& b) { put(b, WHITE, KNIGHT, D6); }},
+    {"EnPassantOriginOccupied", [](Board& b) { put(b, BLACK, KNIGHT, D7); }},
+    {"EnPassantPastTheBoard", [](Board& b) { b.ep = 64 + D6; }},
+    {"EnPassantBelowMinusOne", [](Board& b) { b.ep = -2; }},
+    // Counters and the side to move
+    {"NegativeFiftyMoveClock", [](Board& b) { b.fifty = -1; }},
+    {"NegativePly", [](Board& b) { b.ply = -1; }},
+    {"PlyPastTheLeaf", [](Board& b) { b.hply = MAX_PLY, b.ply = MAX_PLY; }},
+    {"MorePliesThanHistory", [](Board& b) { b.hply = 2, b.ply = 3; }},
+    {"HistoryPastItsEnd", [](Board& b) { b.hply = HISTORY_SIZE + 1; }},
+    {"BothSidesToMove", [](Board& b) { b.xside = b.side; }},
+    {"NoSideToMove", [](Board& b) { b.side = EMPTY, b.xside = EMPTY ^ 1; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, Corrupted, testing::ValuesIn(CORRUPTION_CASES), rowName<CorruptionCase>);
+
+// What the check accepts at its edges: the deepest line on the longest game,
+// a fifty-move clock past any draw, no en-passant square, no rights.
+TEST(InvariantCheck, AcceptsTheEdgesOfWhatPlayCanReach) {
+    TestBoard board = boardAt(CHECKED_POSITION);
+    board->hply = HISTORY_SIZE;
+    board->ply = LEAF_PLY;
+    board->fifty = 100000;
+    EXPECT_TRUE(board->isConsistent());
+    board->ep = -1;
+    board->castle = 0;
     EXPECT_TRUE(board->isConsistent());
 }
 
@@ -363,8 +445,7 @@ const GeometryCase GEOMETRY_CASES[] = {
     {"H4DiagonalTowardH1Side", entries(geometry.diagonalRays[H4][0], 8), {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Examples, GeometryList, testing::ValuesIn(GEOMETRY_CASES),
-                         rowName<GeometryCase>);
+INSTANTIATE_TEST_SUITE_P(Examples, GeometryList, testing::ValuesIn(GEOMETRY_CASES), rowName<GeometryCase>);
 
 // Every step of every list moves by the expected rank and file distance, so
 // no list wraps around an edge, and every ray runs all the way to the edge.
@@ -502,8 +583,7 @@ const AttackCase ATTACK_CASES[] = {
     {"BlackQueenAlongDiagonal", "k7/8/8/8/7q/8/8/4K3 w - - 0 1", BLACK, E1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Examples, IsAttacked, testing::ValuesIn(ATTACK_CASES),
-                         rowName<AttackCase>);
+INSTANTIATE_TEST_SUITE_P(Examples, IsAttacked, testing::ValuesIn(ATTACK_CASES), rowName<AttackCase>);
 
 TEST(InCheck, StartPositionAndFoolsMate) {
     TestBoard board;

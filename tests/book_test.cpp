@@ -18,7 +18,6 @@ struct BookFixture : ::testing::Test {
     std::ostringstream out;
 
     void SetUp() override { board->generateMoves(); }
-
 };
 
 TEST_F(BookFixture, FirstMovesAreDrawnByTheirNumberOfLines) {

@@ -3,9 +3,7 @@
 // walk of the move tree.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
-#include <string>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
@@ -252,7 +250,6 @@ TEST_F(EvaluateTest, LeavesMaterialAndPawnRows) {
 // since white's material alone chooses it.
 class MirroredBoard {
 public:
-
     int evaluateMirrorOf(const Board& original) {
         Board& m = *board;
         for (int sq = 0; sq < 64; ++sq) {

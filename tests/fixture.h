@@ -1,20 +1,24 @@
 // What the tests share: a board of their own, set up from Forsyth-Edwards
-// text, game moves played by their text, a snapshot of everything make and
-// unmake may touch, and names for the rows of parameterised tables.
+// text, game moves played by their text, a searcher with its board, the
+// squares of a piece list, the snapshot of tests/snapshot.h, and names for the
+// rows of parameterised tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "book/book.h"
+#include "search/search.h"
+#include "tests/snapshot.h"
 
 namespace kestrova {
 
@@ -63,63 +67,30 @@ inline testing::AssertionResult playMoves(Board& board, std::initializer_list<st
     return testing::AssertionSuccess();
 }
 
-using PieceSquares = std::array<int, PieceList::CAPACITY>;
+// A searcher with the book off and a board sharing its history table, as the
+// command loop owns them; the board at the position of the text, if one is
+// given, with its moves generated.
+struct TestEngine {
+    explicit TestEngine(const char* fen = nullptr) {
+        book.enabled = false;
+        if (fen) {
+            EXPECT_TRUE(board->setBoard(fen)) << fen;
+        }
+        board->generateMoves();
+        search->board = board.get();
+    }
 
-// Everything make and unmake may touch. The piece lists are kept either in
-// their order or sorted, since a capture taken back may reorder a list.
-struct Snapshot {
-    std::array<int, 64> color{};
-    std::array<int, 64> piece{};
-    int side = 0, xside = 0, castle = 0, ep = 0, fifty = 0, ply = 0, hply = 0;
-    bool whiteCastled = false, blackCastled = false;
-    std::array<std::array<int, 6>, 2> counts{};
-    std::array<std::array<PieceSquares, 6>, 2> squares{};
-
-    bool operator==(const Snapshot&) const = default;
+    std::ostringstream out;
+    OpeningBook book;
+    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
+    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
 };
 
-enum class ListOrder { Exact, AsSets };
-
-inline Snapshot snapshotOf(const Board& board, ListOrder order) {
-    Snapshot s;
-    std::copy(std::begin(board.color), std::end(board.color), s.color.begin());
-    std::copy(std::begin(board.piece), std::end(board.piece), s.piece.begin());
-    s.side = board.side;
-    s.xside = board.xside;
-    s.castle = board.castle;
-    s.ep = board.ep;
-    s.fifty = board.fifty;
-    s.ply = board.ply;
-    s.hply = board.hply;
-    s.whiteCastled = board.whiteCastled;
-    s.blackCastled = board.blackCastled;
-    for (int colour : {WHITE, BLACK}) {
-        for (int kind = PAWN; kind <= KING; ++kind) {
-            const int count = board.pieceLists.countOf(colour, kind);
-            s.counts[colour][kind] = count;
-            PieceSquares& list = s.squares[colour][kind];
-            for (int i = 0; i < count; ++i) list[i] = board.pieceLists.squareAt(colour, kind, i);
-            if (order == ListOrder::AsSets) std::sort(list.begin(), list.begin() + count);
-        }
-    }
-    return s;
-}
-
-// The squares rank by rank from a8 (white in capitals), then the state and
-// the lists, so that a failed comparison shows where two boards differ.
-inline void PrintTo(const Snapshot& s, std::ostream* out) {
-    static constexpr char LETTERS[] = "pnbrqk";
-    for (int sq = 0; sq < 64; ++sq) {
-        const char letter = s.piece[sq] == EMPTY ? '.' : LETTERS[s.piece[sq]];
-        *out << static_cast<char>(s.color[sq] == WHITE ? letter - 'a' + 'A' : letter) << (sq % 8 == 7 ? "/" : "");
-    }
-    *out << " side " << s.side << " castle " << s.castle << " ep " << s.ep << " fifty " << s.fifty << " ply " << s.ply
-         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " lists";
-    for (int colour : {WHITE, BLACK})
-        for (int kind = PAWN; kind <= KING; ++kind) {
-            *out << " " << LETTERS[kind] << colour << ":";
-            for (int i = 0; i < s.counts[colour][kind]; ++i) *out << s.squares[colour][kind][i] << ",";
-        }
+// The squares of one piece list, in list order.
+inline std::vector<int> listOf(const PieceList& lists, int colour, int kind) {
+    std::vector<int> squares;
+    for (int i = 0; i < lists.countOf(colour, kind); ++i) squares.push_back(lists.squareAt(colour, kind, i));
+    return squares;
 }
 
 // Tables of cases live in each test file's unnamed namespace, and the
@@ -130,10 +101,8 @@ inline void PrintTo(const Snapshot& s, std::ostream* out) {
 namespace {
 
 template <class Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) {
-    *out << row.name;
-}
+requires requires(const Case& row) { row.name; }
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
 // A row's name as the name of its test.
 template <class Case>

@@ -89,8 +89,7 @@ const LegalityCase LEGALITY_CASES[] = {
     {"BlackPinnedPawnCaptures", "4k3/4p3/5N2/8/8/8/8/4RK2 b - - 0 1", E7, F6, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES),
-                         rowName<LegalityCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, Legality, testing::ValuesIn(LEGALITY_CASES), rowName<LegalityCase>);
 
 // A side switched by hand may face a king in check; taking the king would
 // leave its side without one, so the move is refused.
@@ -217,8 +216,7 @@ const CastlingCase CASTLING_CASES[] = {
     {"BlackD8Attacked", "r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", C8, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES),
-                         rowName<CastlingCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, Castling, testing::ValuesIn(CASTLING_CASES), rowName<CastlingCase>);
 
 // ---------------------------------------------------------------------------
 // Castling rights
@@ -256,8 +254,7 @@ const RightsCase RIGHTS_CASES[] = {
     {"OtherMoveKeepsRights", "r3k2r/8/8/8/8/8/P7/R3K2R w KQkq - 0 1", A2, A3, 0, 15},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES),
-                         rowName<RightsCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, CastlingRights, testing::ValuesIn(RIGHTS_CASES), rowName<RightsCase>);
 
 // ---------------------------------------------------------------------------
 // En passant
@@ -320,36 +317,28 @@ const EnPassantCase EN_PASSANT_CASES[] = {
     {"Black", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", D4, E3, E4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES),
-                         rowName<EnPassantCase>);
+INSTANTIATE_TEST_SUITE_P(Moves, EnPassantCapture, testing::ValuesIn(EN_PASSANT_CASES), rowName<EnPassantCase>);
 
 // ---------------------------------------------------------------------------
 // Promotions and the order of the piece lists
 
-std::vector<int> listOf(const Board& board, int colour, int kind) {
-    std::vector<int> squares;
-    for (int i = 0; i < board.pieceLists.countOf(colour, kind); ++i)
-        squares.push_back(board.pieceLists.squareAt(colour, kind, i));
-    return squares;
-}
-
 TEST(Promotion, CaptureReordersListsAndTakingBackAppendsThePawn) {
     auto board = boardAt("n3k3/1P6/8/8/8/8/P6P/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{B7, A2, H2}));
+    ASSERT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{B7, A2, H2}));
     ASSERT_TRUE(play(*board, B7, A8, QUEEN));
     EXPECT_EQ(board->piece[A8], QUEEN);
     EXPECT_EQ(board->color[A8], WHITE);
     EXPECT_EQ(board->history[board->hply - 1].capture, KNIGHT);
-    EXPECT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{H2, A2}));
-    EXPECT_EQ(listOf(*board, WHITE, QUEEN), std::vector<int>{A8});
-    EXPECT_TRUE(listOf(*board, BLACK, KNIGHT).empty());
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{H2, A2}));
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, QUEEN), std::vector<int>{A8});
+    EXPECT_TRUE(listOf(board->pieceLists, BLACK, KNIGHT).empty());
     board->unmakeMove();
     EXPECT_EQ(board->piece[B7], PAWN);
     EXPECT_EQ(board->piece[A8], KNIGHT);
     EXPECT_EQ(board->color[A8], BLACK);
-    EXPECT_EQ(listOf(*board, WHITE, PAWN), (std::vector<int>{H2, A2, B7}));
-    EXPECT_TRUE(listOf(*board, WHITE, QUEEN).empty());
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), std::vector<int>{A8});
+    EXPECT_EQ(listOf(board->pieceLists, WHITE, PAWN), (std::vector<int>{H2, A2, B7}));
+    EXPECT_TRUE(listOf(board->pieceLists, WHITE, QUEEN).empty());
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), std::vector<int>{A8});
     EXPECT_TRUE(board->isConsistent());
 }
 
@@ -358,8 +347,8 @@ TEST(Promotion, UnderPromotionPutsThePieceChosen) {
         auto board = boardAt("n3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
         ASSERT_TRUE(play(*board, B7, B8, kind));
         EXPECT_EQ(board->piece[B8], kind);
-        EXPECT_EQ(listOf(*board, WHITE, kind), std::vector<int>{B8});
-        EXPECT_TRUE(listOf(*board, WHITE, PAWN).empty());
+        EXPECT_EQ(listOf(board->pieceLists, WHITE, kind), std::vector<int>{B8});
+        EXPECT_TRUE(listOf(board->pieceLists, WHITE, PAWN).empty());
         EXPECT_TRUE(board->isConsistent());
     }
 }
@@ -368,19 +357,19 @@ TEST(Promotion, UnderPromotionPutsThePieceChosen) {
 // generations take black's knights in the other order.
 TEST(PieceListOrder, CaptureTakenBackPutsThePieceLast) {
     auto board = boardAt("1n2k1n1/8/N7/8/8/8/8/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{B8, G8}));
+    ASSERT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{B8, G8}));
     ASSERT_TRUE(play(*board, A6, B8));
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), std::vector<int>{G8});
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), std::vector<int>{G8});
     board->unmakeMove();
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{G8, B8}));
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{G8, B8}));
     EXPECT_TRUE(board->isConsistent());
 }
 
 TEST(PieceListOrder, RefusedCaptureMayReorderTheCapturedKind) {
     auto board = boardAt("4k3/4r3/8/8/8/2n4n/4N3/4K3 w - - 0 1");
-    ASSERT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{C3, H3}));
+    ASSERT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{C3, H3}));
     EXPECT_FALSE(play(*board, E2, C3));
-    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (std::vector<int>{H3, C3}));
+    EXPECT_EQ(listOf(board->pieceLists, BLACK, KNIGHT), (std::vector<int>{H3, C3}));
     EXPECT_EQ(board->piece[C3], KNIGHT);
     EXPECT_EQ(board->hply, 0);
     EXPECT_TRUE(board->isConsistent());
@@ -437,8 +426,7 @@ const WalkCase WALK_CASES[] = {
     {"PromotionsForBlack", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 3, 9483},
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES),
-                         rowName<WalkCase>);
+INSTANTIATE_TEST_SUITE_P(Positions, CheckedWalk, testing::ValuesIn(WALK_CASES), rowName<WalkCase>);
 
 // Eight promotions played one by one give white nine queens; the lists hold
 // them, the tree below is counted right, and everything can be taken back.
@@ -468,28 +456,24 @@ TEST(History, HoldsTheLongestGameAndTheDeepestLine) {
     const Snapshot start = snapshotOf(*board, ListOrder::Exact);
     constexpr int SHUFFLE[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     int played = 0;
-    const auto playNext = [&] {
+    const auto nextMove = [&] {
         const int* move = SHUFFLE[played++ % 4];
-        return play(*board, move[0], move[1]);
+        return generatedMove(*board, move[0], move[1]);
     };
 
     for (int i = 0; i < MAX_GAME_PLIES; ++i) {
         ASSERT_FALSE(board->historyFull()) << i;
-        ASSERT_TRUE(playNext()) << i;
-        board->ply = 0;  // a game move leaves the board at the root
+        ASSERT_TRUE(board->playGameMove(nextMove())) << i;
     }
     EXPECT_TRUE(board->historyFull());
-    for (int i = 0; i < LEAF_PLY; ++i) ASSERT_TRUE(playNext()) << i;
+    for (int i = 0; i < LEAF_PLY; ++i) ASSERT_TRUE(board->makeMove(nextMove())) << i;
     EXPECT_EQ(board->hply, MAX_GAME_PLIES + LEAF_PLY);
     EXPECT_EQ(board->ply, LEAF_PLY);
     EXPECT_EQ(board->fifty, MAX_GAME_PLIES + LEAF_PLY);
     EXPECT_TRUE(board->isConsistent());
 
     for (int i = 0; i < LEAF_PLY; ++i) board->unmakeMove();
-    while (board->hply > 0) {
-        board->unmakeMove();
-        board->ply = 0;  // a take-back also leaves the board at the root
-    }
+    while (board->hply > 0) board->takeBackGameMove();
     EXPECT_EQ(snapshotOf(*board, ListOrder::Exact), start);
 }
 

@@ -199,8 +199,7 @@ const GenerationCase GENERATION_CASES[] = {
      0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, GeneratedList, testing::ValuesIn(GENERATION_CASES),
-                         rowName<GenerationCase>);
+INSTANTIATE_TEST_SUITE_P(Positions, GeneratedList, testing::ValuesIn(GENERATION_CASES), rowName<GenerationCase>);
 
 // Quiet moves, castling and en passant take their score from the history
 // table as it stands when they are generated; captures ignore it.

@@ -4,7 +4,6 @@
 // that only occupy the same squares are different positions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +64,8 @@ const std::vector<std::string> BLACK_KNIGHT_FIRST = {"g8f6", "g1f3", "f6g8", "f3
 const std::vector<std::string> KING_SIDE_ROOKS = {"h1g1", "h8g8", "g1h1", "g8h8"};
 const std::vector<std::string> QUEEN_SIDE_ROOKS = {"a1b1", "a8b8", "b1a1", "b8a8"};
 
+// The rows are laid out by hand, one field per line where that reads best.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Positions, RepetitionClaim,
     testing::Values(
@@ -96,42 +97,25 @@ INSTANTIATE_TEST_SUITE_P(
         // half-move 13; at 17 it stands for the fifth time.
         ClaimCase{"en_passant_capture_impossible", "new", joined({"e2e4"}, repeated(BLACK_KNIGHT_FIRST, 4)), 13,
                   16}),
-    [](const testing::TestParamInfo<ClaimCase>& row) { return std::string(row.param.name); });
+    rowName<ClaimCase>);
+// clang-format on
 
-// The count takes the game's moves back and plays them again: the board,
-// its rights, its clocks and its history end as found, and the rights a king
-// move gave up inside the window stay given up.
+// The count takes the game's moves back and plays them again: everything
+// make and unmake touch ends as found, the piece lists in their order, and the
+// rights a king move gave up inside the window stay given up.
 TEST(SameEarlierPositions, LeavesTheGameAsFound) {
-    std::istringstream in;
-    std::ostringstream out;
-    CommandLoop loop(in, out);
-    for (const char* line : {"force", "setboard rnbqkbnr/pppppppp/8/4P3/8/8/PPPP1PPP/R3KBNR b KQkq - 0 1", "d7d5",
-                             "g1f3", "g8f6", "e1d1", "f6g8"})
-        loop.handleLine(line);
-    Board& b = loop.board();
-    ASSERT_EQ(b.hply, 5);
-    ASSERT_EQ(b.fifty, 4);
-    int color[64], piece[64];
-    std::copy(std::begin(b.color), std::end(b.color), color);
-    std::copy(std::begin(b.piece), std::end(b.piece), piece);
-    const int castle = b.castle, ep = b.ep, side = b.side;
-    const Move last = b.history[b.hply - 1].move;
+    TestBoard board = boardAt("rnbqkbnr/pppppppp/8/4P3/8/8/PPPP1PPP/R3KBNR b KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*board, {"d7d5", "g1f3", "g8f6", "e1d1", "f6g8"}));
+    ASSERT_EQ(board->fifty, 4);
+    const Snapshot before = snapshotOf(*board, ListOrder::Exact);
+    const Move last = board->history[board->hply - 1].move;
 
-    EXPECT_EQ(b.sameEarlierPositions(), 0);
-    EXPECT_TRUE(std::equal(std::begin(color), std::end(color), b.color));
-    EXPECT_TRUE(std::equal(std::begin(piece), std::end(piece), b.piece));
-    EXPECT_EQ(b.castle, castle);
-    EXPECT_EQ(b.castle, BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(b.ep, ep);
-    EXPECT_EQ(b.fifty, 4);
-    EXPECT_EQ(b.side, side);
-    EXPECT_EQ(b.hply, 5);
-    EXPECT_EQ(b.ply, 0);
-    EXPECT_TRUE(b.history[b.hply - 1].move.sameSquares(last));
-    EXPECT_TRUE(b.isConsistent());
-    loop.handleLine("d1e1");
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(b.castle, BLACK_KING_SIDE | BLACK_QUEEN_SIDE) << "a king back home has no rights back";
+    EXPECT_EQ(board->sameEarlierPositions(), 0);
+    EXPECT_EQ(snapshotOf(*board, ListOrder::Exact), before);
+    EXPECT_TRUE(board->history[board->hply - 1].move.sameSquares(last));
+    ASSERT_TRUE(playMove(*board, "d1e1"));
+    EXPECT_EQ(board->castle, BLACK_KING_SIDE | BLACK_QUEEN_SIDE) << "a king back home has no rights back";
+    EXPECT_EQ(board->sameEarlierPositions(), 0) << "the position with white's rights was another";
 }
 
 }  // namespace

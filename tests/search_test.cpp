@@ -11,46 +11,21 @@
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "tests/fixture.h"
 
 namespace kestrova {
 namespace {
 
-// A searcher with the book off and a board, as the command loop owns them.
-struct Engine {
-    std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
-    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
+// The shared engine, with a search started at the root by hand.
+struct Engine : TestEngine {
+    using TestEngine::TestEngine;
 
-    explicit Engine(const char* fen = nullptr) {
-        book.enabled = false;
-        if (fen) {
-            EXPECT_TRUE(board->setBoard(fen)) << fen;
-        }
-        board->generateMoves();
-        search->board = board.get();
-    }
-
-    // A search from the current position as the driver starts one.
+    // A search from the current position as iterative deepening starts one.
     int searchRoot(int depth) {
         search->nodes = 0;
         search->iterationDepth = depth;
         search->followPv = false;
         return search->search(-MATE_SCORE, MATE_SCORE, depth);
-    }
-
-    void play(std::initializer_list<std::pair<int, int>> moves) {
-        for (auto [from, to] : moves) {
-            board->ply = 0;
-            board->generateMoves();
-            bool played = false;
-            for (int i = 0; i < board->firstMove[1] && !played; ++i)
-                if (board->moveStack[i].from == from && board->moveStack[i].to == to)
-                    played = board->makeMove(board->moveStack[i]);
-            ASSERT_TRUE(played) << from << "-" << to;
-        }
-        board->ply = 0;
-        board->generateMoves();
     }
 };
 
@@ -74,7 +49,7 @@ TEST(Search, MateScoresCountThePliesToMate) {
 
 TEST(Search, MatedAndStalematedRoots) {
     Engine mated("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    mated.play({{D1, D8}});
+    ASSERT_TRUE(playMoves(*mated.board, {"d1d8"}));
     EXPECT_EQ(mated.searchRoot(2), -MATE_SCORE);  // mated at the root, ply 0
     EXPECT_FALSE(mated.search->bestMove());
 
@@ -85,7 +60,7 @@ TEST(Search, MatedAndStalematedRoots) {
 
 TEST(Search, ARepetitionBelowTheRootScoresZeroBeforeGenerating) {
     Engine engine;
-    engine.play({{G1, F3}, {G8, F6}, {F3, G1}});
+    ASSERT_TRUE(playMoves(*engine.board, {"g1f3", "g8f6", "f3g1"}));
     engine.board->generateMoves();
     // The reply f6g8 restores the initial squares: fifty is 4 there.
     bool played = false;
@@ -105,7 +80,7 @@ TEST(Search, ARepetitionBelowTheRootScoresZeroBeforeGenerating) {
 
 TEST(Search, TheRootIsNeverARepetition) {
     Engine engine;
-    engine.play({{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}});
+    ASSERT_TRUE(playMoves(*engine.board, {"g1f3", "g8f6", "f3g1", "f6g8"}));
     ASSERT_EQ(engine.board->repetitions(1), 1);
     engine.searchRoot(2);
     EXPECT_TRUE(engine.search->bestMove());

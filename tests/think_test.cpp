@@ -1,4 +1,4 @@
-// The search driver and the engine's turn: the time budget, iterative
+// Thinking and the engine's turn: the time budget, iterative
 // deepening's stop rules, thinking lines, book moves, "hint", and the engine
 // playing its side through the command loop.
 #include <gtest/gtest.h>

@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "fuzz/replay.h"
 #include "search/search.h"
+#include "tests/fixture.h"
+#include "tests/snapshot.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -29,12 +30,8 @@ bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {
-    HistoryTable scores = {};
-    auto board = std::make_unique<Board>(scores);
-    if (!board->setBoard(fen)) return false;
-    board->generateMoves();
-    const int index = findMove(*board, text);
-    return index >= 0 && board->makeMove(board->moveStack[index]);
+    TestBoard board = boardAt(fen);
+    return playMove(*board, text);
 }
 
 // The engine's move in a transcript, without the "move " before it.
@@ -44,13 +41,16 @@ std::string movePlayed(const std::vector<std::string>& lines) {
     return "";
 }
 
+// A clock of 10 ms, and one that has already run out.
 TEST(TimedSearch, TheFirstIterationGivesUpAtTheClocksShare) {
-    Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, "time 1", "go"});
-    const std::vector<std::string> lines = linesOf(s.run());
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
-        << "an iteration given up reports nothing";
-    EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << movePlayed(lines);
-    EXPECT_LT(s.loop.searcher().nodes, FEW_NODES);
+    for (const char* clock : {"time 1", "time -1"}) {
+        Session s({"force", std::string("setboard ") + QUEENS_EVERYWHERE, clock, "go"});
+        const std::vector<std::string> lines = linesOf(s.run());
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
+            << clock << ": an iteration given up reports nothing";
+        EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << clock << ": " << movePlayed(lines);
+        EXPECT_LT(s.loop.searcher().nodes, FEW_NODES) << clock;
+    }
 }
 
 TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
@@ -62,40 +62,39 @@ TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
     EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(lines))) << movePlayed(lines);
 }
 
-// A searcher and board as the command loop owns them, the book off.
-struct Engine {
-    std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
-    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
-
-    explicit Engine(const char* fen) {
-        book.enabled = false;
-        EXPECT_TRUE(board->setBoard(fen));
-        board->generateMoves();
-    }
-};
-
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
 // at the clock, before any root move of the first iteration is finished, and
 // must still name a legal move and leave the board as it was.
 TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
-    const auto bothEntries = {+[](Engine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
-                              +[](Engine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
+    const auto bothEntries = {+[](TestEngine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
+                              +[](TestEngine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
     for (auto run : bothEntries) {
-        Engine engine(QUEENS_EVERYWHERE);
-        int placement[64];
-        std::copy(std::begin(engine.board->piece), std::end(engine.board->piece), placement);
+        TestEngine engine(QUEENS_EVERYWHERE);
+        const Snapshot before = snapshotOf(*engine.board, ListOrder::AsSets);
         run(engine);
         EXPECT_TRUE(engine.search->stopped);
         EXPECT_EQ(engine.out.str(), "") << "no thinking line for an iteration given up";
         ASSERT_TRUE(engine.search->bestMove());
         EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, toText(*engine.search->bestMove())));
-        EXPECT_EQ(engine.board->ply, 0);
-        EXPECT_EQ(engine.board->hply, 0);
-        EXPECT_TRUE(std::equal(std::begin(placement), std::end(placement), engine.board->piece));
+        EXPECT_EQ(snapshotOf(*engine.board, ListOrder::AsSets), before);
         EXPECT_TRUE(engine.board->isConsistent());
     }
+}
+
+// The fuzz target's own check, on inputs of each kind it reads: a clock byte
+// (clock 1 + byte % 100 ms), a mode byte (a fixed depth modulo 16, the last
+// move of a period from bit 4), then the position.
+TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
+    using namespace std::string_literals;
+    const std::string inputs[] = {
+        "\x09\x00"s + QUEENS_EVERYWHERE,
+        "\x09\x17"s + QUEENS_EVERYWHERE,
+        "\x31\x10"s + "qqqq1k2/qqqq4/q7/8/8/8/QQQQ4/QQQQQ1K1 w - - 0 1",
+        "\x00\x07"s + KIWIPETE,
+        "\x20\x01"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "\x05"s,
+    };
+    for (const std::string& input : inputs) EXPECT_EQ(fuzz::replayTimedSearch(input), "") << input;
 }
 
 }  // namespace

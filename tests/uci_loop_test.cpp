@@ -196,12 +196,12 @@ TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
 
 TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
     std::string shuffle = "position startpos moves";
-    for (int i = 0; i < 2500; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
-    const std::string tenThousand = uciSession({shuffle, "go depth 1"});
-    EXPECT_TRUE(tenThousand.starts_with("info string position refused: more moves than the engine keeps a history "
-                                        "for; the position stays as it was\n"))
-        << tenThousand.substr(0, 200);
-    EXPECT_TRUE(tenThousand.ends_with("bestmove d2d4\n") || linesOf(tenThousand).size() == 2u);
+    for (int i = 0; i <= MAX_GAME_PLIES / 4; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
+    const std::string tooMany = uciSession({shuffle, "go depth 1"});
+    EXPECT_TRUE(tooMany.starts_with("info string position refused: more moves than the engine keeps a history "
+                                    "for; the position stays as it was\n"))
+        << tooMany.substr(0, 200);
+    EXPECT_TRUE(tooMany.ends_with("bestmove d2d4\n") || linesOf(tooMany).size() == 2u);
 
     const std::string megabyte(1 << 20, 'k');
     EXPECT_EQ(uciSession({"position fen " + megabyte + " w"}),

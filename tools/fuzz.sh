@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the two libFuzzer targets with clang into build/fuzz and runs each for
+# Builds the libFuzzer targets with clang into build/fuzz and runs each for
 # SECONDS: fuzz_protocol feeds arbitrary bytes to the command loop as its input
 # lines, fuzz_position feeds them to the position reader and then runs a
-# perft of depth 2 and the game-end check. Exits non-zero when either finds a
-# crash, a hang, a leak, undefined behaviour or a broken board invariant; the
-# input that showed it is left in build/fuzz/artifacts/<target>/.
+# perft of depth 2 and the game-end check, fuzz_timed_search runs a search
+# with a clock of at most 100 ms on a position read from them and fails when
+# it outlasts its clock. Exits non-zero when any finds a crash, a hang, a
+# leak, undefined behaviour or a broken board invariant; the input that
+# showed it is left in build/fuzz/artifacts/<target>/.
 #
 # Usage: tools/fuzz.sh SECONDS [libFuzzer option...]
-#   The options go to both targets after the defaults below, so they override
+#   The options go to every target after the defaults below, so they override
 #   them, e.g. tools/fuzz.sh 600 -max_len=8192 -jobs=4 -workers=4.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,16 +39,17 @@ cmake --build "$build" -j "$(nproc)"
 # Each target works on its own corpus in the build tree, seeded read-only from
 # the small corpus kept in the repository, so a run never writes into fuzz/.
 # A command-loop input of 4096 bytes holds hundreds of lines, long lines and
-# long games; a position text needs far less.
+# long games; a position text needs far less. The timed search reads its
+# position as the position reader does, so it mutates with the same words.
 failed=0
 run_target() {
-    local name=$1 max_len=$2
-    shift 2
+    local name=$1 max_len=$2 dict=$3
+    shift 3
     local corpus=$build/corpus/$name artifacts=$build/artifacts/$name log=$build/fuzz_$name.log
     mkdir -p "$corpus" "$artifacts"
     echo "== fuzz_$name for ${seconds}s"
     if "$build/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-        -dict="fuzz/$name.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" \
+        -dict="fuzz/$dict.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" \
         "$corpus" "fuzz/corpus/$name" >"$log" 2>&1; then
         grep -E '^(Done|stat::number_of_executed_units)' "$log" || tail -n 5 "$log"
     else
@@ -56,6 +59,7 @@ run_target() {
     fi
 }
 
-run_target protocol 4096 "$@"
-run_target position 512 "$@"
+run_target protocol 4096 protocol "$@"
+run_target position 512 position "$@"
+run_target timed_search 512 position "$@"
 exit "$failed"
