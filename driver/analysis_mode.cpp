@@ -89,8 +89,8 @@ bool CommandLoop::stopsAnalysis(Command command, std::string_view line) const {
 // the root move being searched when there is one.
 void CommandLoop::reportStatus() {
     const SearchStatus status = searchState->status();
-    out << "stat01: " << status.elapsedMs / 10 << ' ' << status.nodes << ' ' << status.depth << ' '
-        << status.movesLeft << ' ' << status.totalMoves;
+    out << "stat01: " << status.elapsedMs / 10 << ' ' << status.nodes << ' ' << status.depth << ' ' << status.movesLeft
+        << ' ' << status.totalMoves;
     if (status.current) out << ' ' << toText(*status.current);
     out << '\n' << std::flush;
 }

@@ -31,8 +31,30 @@ void printBanner(std::ostream& out);
 
 // What a line asks for: the first of the protocol's prefix tests that holds.
 enum class Command {
-    Xboard, New, Quit, Force, White, Black, Level, St, Sd, Time, Otim, Go, Hint, Undo, Remove, Post,
-    NoPost, SetBoard, Protover, Analyze, Exit, Status, Move, Unknown
+    Xboard,
+    New,
+    Quit,
+    Force,
+    White,
+    Black,
+    Level,
+    St,
+    Sd,
+    Time,
+    Otim,
+    Go,
+    Hint,
+    Undo,
+    Remove,
+    Post,
+    NoPost,
+    SetBoard,
+    Protover,
+    Analyze,
+    Exit,
+    Status,
+    Move,
+    Unknown
 };
 
 class CommandLoop {

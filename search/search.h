@@ -33,8 +33,8 @@ struct SearchStatus {
     std::int64_t elapsedMs = 0;
     std::int64_t nodes = 0;
     int depth = 0;
-    int movesLeft = 0;   // legal root moves not yet finished at this depth
-    int totalMoves = 0;  // legal root moves in all
+    int movesLeft = 0;            // legal root moves not yet finished at this depth
+    int totalMoves = 0;           // legal root moves in all
     std::optional<Move> current;  // the root move being searched
 };
 

@@ -340,9 +340,9 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
     ASSERT_TRUE(s.waitFor(thinkingAtDepth(3))) << s.text();
     const std::size_t mark = s.text().size();
     const std::string huge(100000, 'z');
-    for (const std::string line : {"nopost", "otim 100", "time 100", "sd 2", "level 40 5 0", "st 1", "xboard",
-                                   "protover 2", "bogus", "z9z9", "e2e5", "hint", "analyze", "force", huge.c_str(),
-                                   "."})
+    for (const std::string line :
+         {"nopost", "otim 100", "time 100", "sd 2", "level 40 5 0", "st 1", "xboard", "protover 2", "bogus", "z9z9",
+          "e2e5", "hint", "analyze", "force", huge.c_str(), "."})
         s.send(line);
     ASSERT_TRUE(s.waitFor("stat01: .*")) << s.text();
     ASSERT_TRUE(s.waitFor(ANY_THINKING)) << "the analysis goes on, posting";
