@@ -13,4 +13,11 @@ bool readCommandLine(std::istream& in, std::string& line) {
     return true;
 }
 
+bool isUciCommand(std::string_view line) {
+    constexpr std::string_view BLANKS = " \t";
+    const std::size_t begin = line.find_first_not_of(BLANKS);
+    if (begin == std::string_view::npos) return false;
+    return line.substr(begin, line.find_last_not_of(BLANKS) + 1 - begin) == "uci";
+}
+
 }  // namespace kestrova

@@ -15,6 +15,9 @@ namespace kestrova {
 // and a failed read is reported on standard error.
 bool readCommandLine(std::istream& in, std::string& line);
 
+// Whether a run's first line chooses UCI: "uci", with blanks around it or not.
+bool isUciCommand(std::string_view line);
+
 // A whole token as a signed decimal number. from_chars reads a minus but not
 // a plus, so a plus is skipped by hand; only one sign may lead.
 template <typename Integer>

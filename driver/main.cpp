@@ -30,14 +30,6 @@ constexpr std::string_view HELP_END =
     "  --help         print this text and exit\n"
     "  --version      print the version and exit\n";
 
-// The first command decides the protocol; a blank around it does not count.
-bool isUciCommand(std::string_view line) {
-    constexpr std::string_view BLANKS = " \t";
-    const std::size_t begin = line.find_first_not_of(BLANKS);
-    if (begin == std::string_view::npos) return false;
-    return line.substr(begin, line.find_last_not_of(BLANKS) + 1 - begin) == "uci";
-}
-
 // After "quit" an input reader (UCI's, or xboard's once it has analysed) may
 // still wait on the console: the loop lets it go, and the process ends without
 // taking the loop apart, which would wait for the reader.
@@ -53,7 +45,7 @@ int speakProtocol() {
     kestrova::printBanner(std::cout);
     std::string first;
     if (!kestrova::readCommandLine(std::cin, first)) return 0;
-    if (isUciCommand(first)) {
+    if (kestrova::isUciCommand(first)) {
         kestrova::UciLoop uci(std::cin, std::cout);
         uci.continueAfter(first);
         uci.letInputGo();

@@ -13,9 +13,9 @@ namespace kestrova {
 namespace {
 
 constexpr std::string_view BLANKS = " \t\f\v\n\r";
-constexpr std::array<std::string_view, 12> KEYWORDS = {"wtime", "btime", "winc",     "binc",     "movestogo",
-                                                       "movetime", "depth", "nodes", "mate", "infinite",
-                                                       "ponder", "searchmoves"};
+constexpr std::array<std::string_view, 12> KEYWORDS = {"wtime",     "btime",    "winc",   "binc",
+                                                       "movestogo", "movetime", "depth",  "nodes",
+                                                       "mate",      "infinite", "ponder", "searchmoves"};
 
 bool isKeyword(std::string_view word) { return std::find(KEYWORDS.begin(), KEYWORDS.end(), word) != KEYWORDS.end(); }
 
@@ -48,7 +48,8 @@ bool readNumber(const std::vector<std::string_view>& words, std::size_t& i, Inte
     Integer read = 0;
     ++i;
     if (!parseNumber(words[i], read) || read < least) {
-        const std::string range = least == std::numeric_limits<Integer>::min() ? "" : " from " + std::to_string(least) + " up";
+        const std::string range =
+            least == std::numeric_limits<Integer>::min() ? "" : " from " + std::to_string(least) + " up";
         problems.push_back("go " + keyword + " " + shortened(words[i]) + " is not a number" + range);
         return false;
     }
@@ -61,7 +62,8 @@ bool readNumber(const std::vector<std::string_view>& words, std::size_t& i, Inte
 void readClock(const std::vector<std::string_view>& words, std::size_t& i, std::int64_t& value,
                std::vector<std::string>& problems) {
     std::int64_t read = 0;
-    if (readNumber<std::int64_t>(words, i, std::numeric_limits<std::int64_t>::min(), read, problems)) value = std::max<std::int64_t>(read, 0);
+    if (readNumber<std::int64_t>(words, i, std::numeric_limits<std::int64_t>::min(), read, problems))
+        value = std::max<std::int64_t>(read, 0);
 }
 
 }  // namespace

@@ -25,9 +25,8 @@ constexpr std::string_view IDENTITY =
     "option name OwnBook type check default true\n"
     "uciok\n";
 
-constexpr std::array<std::string_view, 11> COMMANDS = {"uci",        "debug",    "isready", "setoption",
-                                                       "register",   "ucinewgame", "position", "go",
-                                                       "stop",       "ponderhit", "quit"};
+constexpr std::array<std::string_view, 11> COMMANDS = {
+    "uci", "debug", "isready", "setoption", "register", "ucinewgame", "position", "go", "stop", "ponderhit", "quit"};
 
 // A command word and the rest of its line. UCI asks an engine to pass over
 // words it does not know and read the rest of the line, so the command is
@@ -55,9 +54,8 @@ std::string shortened(std::string_view text) {
 
 bool sameLetters(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The words of a text joined by single blanks.
@@ -162,12 +160,11 @@ void UciLoop::setOption(std::string_view arguments) {
         if (!parseNumber(value, number) || number != 1)
             info("option " + shortened(name) + " takes only the value 1, not " + shortened(value));
     } else if (sameLetters(name, "OwnBook")) {
-        if (sameLetters(value, "true"))
-            ownBook = true;
-        else if (sameLetters(value, "false"))
-            ownBook = false;
-        else
+        if (sameLetters(value, "true") || sameLetters(value, "false")) {
+            ownBook = sameLetters(value, "true");
+        } else {
             info("option OwnBook takes true or false, not " + shortened(value));
+        }
     } else {
         info("no option named " + shortened(name));
     }
@@ -215,10 +212,11 @@ void UciLoop::think(const GoCommand& command) {
     openingBook->enabled = ownBook && fromInitialPosition && !command.infinite && !command.ponder;
     const int side = b.side;
     SearchLimits limits;
-    if (command.depth > 0)
+    if (command.depth > 0) {
         limits.maxDepth = command.depth;
-    else if (command.mate > 0)
+    } else if (command.mate > 0) {
         limits.maxDepth = std::min(2 * command.mate - 1, MAX_PLY);
+    }
 
     if (command.infinite || command.ponder) {
         s.thinkWithin(1, limits, b);

@@ -27,6 +27,7 @@ public:
     // The same after a first line ("uci") read by the caller.
     void continueAfter(std::string_view firstLine);
 
+    const Board& board() const { return *position; }
     // Before the program ends at once: see InputQueue::letReaderGo.
     void letInputGo() { input.letReaderGo(); }
 

@@ -68,8 +68,7 @@ bool isCastlingField(std::string_view text) {
 }
 
 bool isEnPassantField(std::string_view text) {
-    return text == "-" ||
-           (text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && (text[1] == '3' || text[1] == '6'));
+    return text == "-" || (text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && (text[1] == '3' || text[1] == '6'));
 }
 
 bool isCount(std::string_view text) {

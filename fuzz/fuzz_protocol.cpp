@@ -1,5 +1,6 @@
 // Arbitrary bytes as the engine's standard input: commands, positions, moves,
-// take-backs and settings, each line handled by the real command loop.
+// take-backs and settings, each line handled by the real command loop of the
+// protocol that the first line chooses (xboard, or UCI after "uci").
 #include <cstddef>
 #include <cstdint>
 

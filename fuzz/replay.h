@@ -19,6 +19,8 @@
 #include "book/book.h"
 #include "driver/game_end.h"
 #include "driver/command_loop.h"
+#include "driver/command_text.h"
+#include "driver/uci_loop.h"
 #include "search/search.h"
 #include "tests/snapshot.h"
 
@@ -71,6 +73,25 @@ inline std::string defuseDepthLine(std::string_view line) {
     return defused;
 }
 
+// Under UCI every "go" is bounded by a depth of 2 added at its end, which
+// overrides any depth before it; the line's numbers are shrunk as those of
+// "sd". Any line with the word "go" gets this, since the loop takes the first
+// command word of a line wherever it stands.
+inline bool hasWord(std::string_view line, std::string_view word) {
+    // The blanks that separate the UCI loop's words.
+    const auto isBlank = [](char c) { return std::string_view(" \t\f\v\n\r").find(c) != std::string_view::npos; };
+    for (std::size_t pos = line.find(word); pos != std::string_view::npos; pos = line.find(word, pos + 1)) {
+        const std::size_t end = pos + word.size();
+        if ((pos == 0 || isBlank(line[pos - 1])) && (end == line.size() || isBlank(line[end]))) return true;
+    }
+    return false;
+}
+
+inline std::string defuseUciLine(std::string_view line) {
+    if (!hasWord(line, "go")) return std::string(line);
+    return defuseDepthLine(line) + " depth 2";
+}
+
 inline std::string defuseLine(std::string_view line) {
     if (line.starts_with("level") || line.starts_with("st") || line.starts_with("time"))
         return defuseClockLine(std::string(line));
@@ -81,34 +102,49 @@ inline std::string defuseLine(std::string_view line) {
 }  // namespace detail
 
 // The input with its clock and depth lines defused, line by line as the
-// command loop will read them.
+// command loop will read them: under UCI when its first line chooses UCI, as
+// the program chooses.
 inline std::string quickSearchScript(std::string_view input) {
+    const std::string_view firstLine = input.substr(0, input.find('\n'));
+    const bool uci = isUciCommand(firstLine.ends_with('\r') ? firstLine.substr(0, firstLine.size() - 1) : firstLine);
+    const auto defuse = uci ? detail::defuseUciLine : detail::defuseLine;
     std::string script;
     std::size_t start = 0;
     while (start < input.size()) {
         const std::size_t end = input.find('\n', start);
         if (end == std::string_view::npos) {
-            script += detail::defuseLine(input.substr(start));
+            script += defuse(input.substr(start));
             break;
         }
-        script += detail::defuseLine(input.substr(start, end - start));
+        script += defuse(input.substr(start, end - start));
         script += '\n';
         start = end + 1;
     }
     return script;
 }
 
-// The input as the engine's standard input, from the banner to "quit" or
-// the end of input.
-inline std::string replayCommands(std::string_view input) {
-    std::istringstream in(quickSearchScript(input));
-    std::ostringstream out;
-    CommandLoop loop(in, out);
-    loop.run();
-    const Board& board = loop.board();
+inline std::string checkFinalBoard(const Board& board) {
     if (board.ply != 0) return "the command loop stopped with a search ply on the board";
     if (!board.isConsistent()) return "the board fails its consistency check after the session";
     return {};
+}
+
+// The input as the engine's standard input, from the banner to "quit" or
+// the end of input, in the protocol its first line chooses.
+inline std::string replayCommands(std::string_view input) {
+    std::istringstream in(quickSearchScript(input));
+    std::ostringstream out;
+    std::string first;
+    if (readCommandLine(in, first) && isUciCommand(first)) {
+        UciLoop loop(in, out);
+        loop.continueAfter(first);
+        return checkFinalBoard(loop.board());
+    }
+    in.clear();
+    in.seekg(0);
+    CommandLoop loop(in, out);
+    loop.run();
+    return checkFinalBoard(loop.board());
 }
 
 // The input as the text of "setboard", then a perft of depth 2 and the game-end

@@ -221,12 +221,13 @@ void Search::printThinkingLine(int score, std::int64_t since) {
 void Search::printInfoLine(int score, std::int64_t since) {
     const std::int64_t elapsed = nowMs() - since;
     out << "info depth " << iterationDepth << " score ";
-    if (score > MATE_FOUND)
+    if (score > MATE_FOUND) {
         out << "mate " << (MATE_SCORE - score + 1) / 2;
-    else if (score < -MATE_FOUND)
+    } else if (score < -MATE_FOUND) {
         out << "mate " << -((MATE_SCORE + score) / 2);
-    else
+    } else {
         out << "cp " << score;
+    }
     out << " nodes " << nodes << " nps " << nodes * 1000 / std::max<std::int64_t>(elapsed, 1) << " time " << elapsed
         << " pv";
     for (int i = 0; i < pvLength[0]; ++i) out << ' ' << toText(pv[0][i]);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -205,8 +204,8 @@ struct XboardLiveSession {
     std::thread runner{[this] { loop.run(); }};
 
     void send(const std::string& line) { inputBuffer.send(line); }
-    // Waits for a line that matches, after the line the last wait matched.
-    bool waitFor(const std::string& pattern) { return outputBuffer.waitFor(std::regex(pattern)); }
+    // Waits for a line that begins so, after the line the last wait matched.
+    bool waitFor(const std::string& prefix) { return outputBuffer.waitFor(prefix); }
     std::string text() { return outputBuffer.text(); }
     // Ends the input and waits for the loop to finish.
     void finish() {
@@ -216,8 +215,14 @@ struct XboardLiveSession {
     ~XboardLiveSession() { finish(); }
 };
 
-std::string thinkingAtDepth(int depth) { return std::to_string(depth) + " -?[0-9]+ [0-9]+ [0-9]+( [a-h1-8qrbn]+)*"; }
-const std::string ANY_THINKING = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h1-8qrbn]+)*";
+// A thinking line of that depth begins so; no other line does.
+std::string thinkingAtDepth(int depth) { return std::to_string(depth) + " "; }
+
+int deepest(std::string_view text) {
+    int depth = 0;
+    for (const ThinkingLine& line : thinkingLines(text)) depth = std::max(depth, line.depth);
+    return depth;
+}
 
 void enterAnalysisOf(XboardLiveSession& s, std::string_view fen) {
     s.send("xboard");
@@ -262,7 +267,7 @@ TEST(AnalysisSession, StatusDescribesTheIterationInProgress) {
     enterAnalysisOf(s, START);
     ASSERT_TRUE(s.waitFor(thinkingAtDepth(4))) << s.text();
     s.send(".");
-    ASSERT_TRUE(s.waitFor("stat01: .*")) << s.text();
+    ASSERT_TRUE(s.waitFor("stat01: ")) << s.text();
     s.send("quit");
     s.finish();
 
@@ -319,7 +324,7 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
     const std::size_t beforeExit = s.text().size();
     s.send("exit");
     s.send(".");
-    ASSERT_TRUE(s.waitFor("Unknown command: \\.")) << s.text();
+    ASSERT_TRUE(s.waitFor("Unknown command: .")) << s.text();
     s.send("quit");
     s.finish();
     const std::string afterExit = s.text().substr(s.text().find("Unknown command: .\n", beforeExit));
@@ -344,8 +349,8 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
          {"nopost", "otim 100", "time 100", "sd 2", "level 40 5 0", "st 1", "xboard", "protover 2", "bogus", "z9z9",
           "e2e5", "hint", "analyze", "force", huge.c_str(), "."})
         s.send(line);
-    ASSERT_TRUE(s.waitFor("stat01: .*")) << s.text();
-    ASSERT_TRUE(s.waitFor(ANY_THINKING)) << "the analysis goes on, posting";
+    ASSERT_TRUE(s.waitFor("stat01: ")) << s.text();
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(deepest(s.text()) + 1))) << "the analysis goes on, posting";
     s.send("quit");
     s.finish();
 
@@ -372,7 +377,7 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
 TEST(AnalysisSession, MateAndStalemateAreSaidOnceAndTheEngineWaits) {
     XboardLiveSession s;
     enterAnalysisOf(s, BLACK_MATED);
-    ASSERT_TRUE(s.waitFor("1-0 \\{Black mated\\}")) << s.text();
+    ASSERT_TRUE(s.waitFor("1-0 {Black mated}")) << s.text();
     s.send(".");
     s.send("hint");
     s.send("setboard " + std::string(BLACK_STALEMATED));

@@ -32,5 +32,22 @@ TEST(FuzzHarness, DefusesOnlyLinesThatCouldLengthenASearch) {
     for (const Case& c : cases) EXPECT_EQ(quickSearchScript(c.input), c.script) << c.input;
 }
 
+// After a first line "uci" every line with the word "go" ends with a depth
+// of 2 and has its numbers shrunk; the xboard rules no longer apply.
+TEST(FuzzHarness, UnderUciEveryGoIsBoundedByADepth) {
+    EXPECT_EQ(quickSearchScript(" uci\r\ngo wtime 5000 infinite\nsd 9\nfoo go\ngopher go\rgo\nposition startpos"),
+              " uci\r\ngo wtime 0 infinite depth 2\nsd 9\nfoo go depth 2\ngopher go\rgo depth 2\nposition startpos");
+    EXPECT_EQ(quickSearchScript("uci\ngo\tdepth 41\nalgo gone"), "uci\ngo\tdepth 1 depth 2\nalgo gone");
+}
+
+// A UCI session replayed through the harness, the lines heard during its
+// searches included, leaves a sound board.
+TEST(FuzzHarness, AUciSessionReplaysCleanly) {
+    EXPECT_EQ(replayCommands("uci\nposition startpos moves e2e4 e7e5\ngo infinite\nisready\nstop\n"
+                             "position fen 8/P6k/8/8/8/8/6pK/8 w - - 0 1 moves a7a8q\ngo ponder\nponderhit\n"
+                             "go movetime 100000\nposition fen 8/8/8\ngo nodes 99999999\n"),
+              "");
+}
+
 }  // namespace
 }  // namespace kestrova::fuzz

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixture.h"
 #include "tests/uci_session.h"
 
 namespace kestrova {
@@ -44,6 +45,9 @@ TEST(UciHandshake, IdentityOptionsAndReadiness) {
         // Words UCI does not know are passed over up to the first command.
         {{"please isready now"}, "readyok\n"},
         {{"debug on", "register later", "stop", "ponderhit"}, ""},
+        // A new game forgets the position before it.
+        {{NO_BOOK, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "ucinewgame", "go depth 1"},
+         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
         {{"xyzzy", "   "}, "info string unknown command xyzzy\n"},
     });
 }
@@ -103,7 +107,8 @@ std::vector<std::string> iterations(const std::string& output) {
             words >> field >> field >> depth >> field >> field >> score >> field >> nodes;
             std::getline(words, rest);
             rest = rest.substr(rest.find(" pv") + 3);
-        } else if (words >> depth >> score >> field >> nodes && depth.find_first_not_of("0123456789") == std::string::npos) {
+        } else if (words >> depth >> score >> field >> nodes &&
+                   depth.find_first_not_of("0123456789") == std::string::npos) {
             std::getline(words, rest);
         } else {
             continue;
@@ -145,9 +150,21 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
         EXPECT_EQ(linesOf(out).size(), 1u) << out;
         EXPECT_TRUE(FIRST_BOOK_MOVES.count(bestMoveOf(out))) << out;
     }
-    // After 1.e4 the book knows only answers that keep the game in its lines.
-    const std::string reply = uciSession({"position startpos moves e2e4", "go depth 5"});
-    EXPECT_EQ(linesOf(reply).size(), 1u) << reply;
+    // After 1.e4 c5 2.Nf3 the answer is one of the book's continuations, as
+    // the xboard side would draw it from the same game.
+    const TestBoard sicilian = boardAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*sicilian, {"e2e4", "c7c5", "g1f3"}));
+    std::ostringstream silent;
+    OpeningBook book;
+    const BookCandidates candidates = book.candidates(*sicilian, silent);
+    ASSERT_GT(candidates.size, 1);
+    std::set<std::string> continuations;
+    for (int i = 0; i < candidates.size; ++i) continuations.insert(toText(candidates.moves[i]));
+    for (int game = 0; game < 5; ++game) {
+        const std::string reply = uciSession({"position startpos moves e2e4 c7c5 g1f3", "go depth 5"});
+        EXPECT_EQ(linesOf(reply).size(), 1u) << reply;
+        EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
+    }
 
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -194,28 +211,31 @@ TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
     }
 }
 
-TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
-    std::string shuffle = "position startpos moves";
-    for (int i = 0; i <= MAX_GAME_PLIES / 4; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
-    const std::string tooMany = uciSession({shuffle, "go depth 1"});
-    EXPECT_TRUE(tooMany.starts_with("info string position refused: more moves than the engine keeps a history "
-                                    "for; the position stays as it was\n"))
-        << tooMany.substr(0, 200);
-    EXPECT_TRUE(tooMany.ends_with("bestmove d2d4\n") || linesOf(tooMany).size() == 2u);
+std::string knightShuffle(int plies) {
+    constexpr std::string_view MOVES[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string line = "position startpos moves";
+    for (int i = 0; i < plies; ++i) (line += ' ') += MOVES[i % 4];
+    return line;
+}
 
+// Ten thousand moves fit (the fifty-move rule scores the root a draw); a list
+// longer than any game under the fifty-move rule can be is refused.
+TEST(UciPosition, TenThousandMovesAreTakenAndMoreThanAnyGameRefused) {
+    const std::string taken = uciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
+    EXPECT_EQ(withoutTimes(taken), "info depth 1 score cp 0 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n");
+    const std::string refused =
+        uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
+    EXPECT_EQ(refused,
+              "info string position refused: more moves than the engine keeps a history for; the position stays as it "
+              "was\n");
+}
+
+TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
     const std::string megabyte(1 << 20, 'k');
     EXPECT_EQ(uciSession({"position fen " + megabyte + " w"}),
               "info string position refused: the placement " + std::string(40, 'k') +
                   "... is not eight ranks of eight squares; the position stays as it was\n");
     EXPECT_EQ(uciSession({megabyte}), "info string unknown command " + std::string(40, 'k') + "...\n");
-}
-
-TEST(UciPosition, AGameOfEightThousandPliesIsTaken) {
-    std::string shuffle = "position startpos moves";
-    for (int i = 0; i < 2000; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
-    const std::string out = uciSession({NO_BOOK, shuffle, "go depth 1"});
-    EXPECT_FALSE(out.starts_with("info string")) << out.substr(0, 200);
-    EXPECT_TRUE(out.find("bestmove ") != std::string::npos);
 }
 
 TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
@@ -244,8 +264,7 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
 // the time taken.
 TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
-                                 "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1",
-                                 "go wtime -30 btime 5000"}) {
+                                 "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1", "go wtime -30 btime 5000"}) {
         const std::string out = uciSession({fen(ITALIAN), go});
         const std::vector<std::string> lines = linesOf(out);
         ASSERT_FALSE(lines.empty()) << go;
@@ -267,12 +286,12 @@ TEST(UciLive, IsreadyIsAnsweredAndStopEndsAnInfiniteSearch) {
     LiveSession live;
     live.send(fen(ITALIAN));
     live.send("go infinite");
-    ASSERT_TRUE(live.waitFor("info depth 3 .*"));
+    ASSERT_TRUE(live.waitFor("info depth 3 "));
     live.send("isready");
     ASSERT_TRUE(live.waitFor("readyok"));
     EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos);
     live.send("stop");
-    ASSERT_TRUE(live.waitFor("bestmove [a-h][1-8][a-h][1-8]"));
+    ASSERT_TRUE(live.waitFor("bestmove "));
     live.send("isready");
     ASSERT_TRUE(live.waitFor("readyok"));
 }
@@ -284,7 +303,7 @@ TEST(UciLive, AnEndedInfiniteSearchWaitsForStop) {
         LiveSession live;
         live.send(fen(MATE_IN_ONE));
         live.send(go);
-        ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 .*"));
+        ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 "));
         live.send("isready");
         ASSERT_TRUE(live.waitFor("readyok"));
         EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos) << go;
@@ -299,12 +318,12 @@ TEST(UciLive, CommandsDuringASearchWaitForItsAnswer) {
     live.send(NO_BOOK);
     live.send(fen(ITALIAN));
     live.send("go infinite");
-    ASSERT_TRUE(live.waitFor("info depth 2 .*"));
+    ASSERT_TRUE(live.waitFor("info depth 2 "));
     live.send(fen(MATE_IN_ONE));
     live.send("go depth 1");
     live.send("stop");
-    ASSERT_TRUE(live.waitFor("bestmove .*"));
-    ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 .*"));
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 "));
     ASSERT_TRUE(live.waitFor("bestmove d1d8"));
 }
 
@@ -312,16 +331,16 @@ TEST(UciLive, PonderhitTurnsThePonderSearchIntoATimedOne) {
     LiveSession live;
     live.send(fen(ITALIAN));
     live.send("go ponder wtime 400 btime 400");
-    ASSERT_TRUE(live.waitFor("info depth 2 .*"));
+    ASSERT_TRUE(live.waitFor("info depth 2 "));
     live.send("ponderhit");
-    ASSERT_TRUE(live.waitFor("bestmove [a-h][1-8][a-h][1-8]"));
+    ASSERT_TRUE(live.waitFor("bestmove "));
 }
 
 TEST(UciLive, QuitEndsTheLoopDuringASearch) {
     LiveSession live;
     live.send(fen(ITALIAN));
     live.send("go infinite");
-    ASSERT_TRUE(live.waitFor("info depth 2 .*"));
+    ASSERT_TRUE(live.waitFor("info depth 2 "));
     live.send("quit");
     live.runner.join();
     EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos);

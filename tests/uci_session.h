@@ -7,7 +7,6 @@
 #include <istream>
 #include <mutex>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -33,10 +32,17 @@ inline std::string uciSession(const std::vector<std::string>& lines) {
 }
 
 // The time and the speed of an info line are the two fields that differ
-// from run to run.
-inline std::string withoutTimes(const std::string& text) {
-    static const std::regex TIMES(" nps [0-9]+ time [0-9]+ ");
-    return std::regex_replace(text, TIMES, " nps _ time _ ");
+// from run to run: each number after " nps " and " time " becomes "_".
+inline std::string withoutTimes(std::string text) {
+    for (const std::string field : {" nps ", " time "}) {
+        for (std::size_t pos = text.find(field); pos != std::string::npos; pos = text.find(field, pos + 1)) {
+            const std::size_t begin = pos + field.size();
+            std::size_t end = begin;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+            if (end > begin) text.replace(begin, end - begin, "_");
+        }
+    }
+    return text;
 }
 
 // Input that arrives when the test sends it, and ends when the test closes it.
@@ -79,10 +85,11 @@ private:
 // Output that the test can wait on, line by line.
 class WatchedOutput : public std::streambuf {
 public:
-    // Waits until a written line matches, or the time is up; false then.
-    bool waitFor(const std::regex& wanted, std::chrono::milliseconds most = std::chrono::seconds(30)) {
+    // Waits until a written line begins with `prefix`, or the time is up;
+    // false then.
+    bool waitFor(const std::string& prefix, std::chrono::milliseconds most = std::chrono::seconds(30)) {
         std::unique_lock lock(guard);
-        return changed.wait_for(lock, most, [&] { return matchesFrom(wanted); });
+        return changed.wait_for(lock, most, [&] { return matchesFrom(prefix); });
     }
     std::string text() {
         const std::lock_guard lock(guard);
@@ -102,13 +109,12 @@ protected:
 
 private:
     // Each wait looks only at lines after the one the last wait matched.
-    bool matchesFrom(const std::regex& wanted) {
+    bool matchesFrom(const std::string& prefix) {
         std::size_t begin = searched;
-        for (std::size_t end = written.find('\n', begin); end != std::string::npos;
-             end = written.find('\n', begin)) {
+        for (std::size_t end = written.find('\n', begin); end != std::string::npos; end = written.find('\n', begin)) {
             const std::string line = written.substr(begin, end - begin);
             begin = end + 1;
-            if (std::regex_match(line, wanted)) {
+            if (line.starts_with(prefix)) {
                 searched = begin;
                 return true;
             }
@@ -132,7 +138,7 @@ struct LiveSession {
     std::thread runner{[this] { loop.run(); }};
 
     void send(const std::string& line) { inputBuffer.send(line); }
-    bool waitFor(const std::string& pattern) { return outputBuffer.waitFor(std::regex(pattern)); }
+    bool waitFor(const std::string& prefix) { return outputBuffer.waitFor(prefix); }
     // Ends the input and waits for the loop to finish.
     void finish() {
         inputBuffer.close();
