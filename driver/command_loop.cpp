@@ -253,10 +253,11 @@ void CommandLoop::takeBack(int moves) {
 void CommandLoop::think() {
     Search& s = *searchState;
     const int post = game.post ? 1 : 0;
-    if (game.maxDepth > 0)
+    if (game.maxDepth > 0) {
         s.thinkToDepth(post, game.maxDepth, game.timeMs, *position);
-    else
+    } else {
         s.think(post, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
+    }
 }
 
 void CommandLoop::engineTurn() {

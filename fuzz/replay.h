@@ -202,10 +202,11 @@ inline std::string replayTimedSearch(std::string_view input) {
     const bool hasLegalMove = perft(*board, 1) > 0;
 
     const std::int64_t start = nowMs();
-    if (fixedDepth == 0)
+    if (fixedDepth == 0) {
         search->think(1, 0, 0, movesPerControl, clockMs, *board);
-    else
+    } else {
         search->thinkToDepth(1, fixedDepth, clockMs, *board);
+    }
     const std::int64_t took = nowMs() - start;
 
     if (took > clockMs + TIMED_SEARCH_ALLOWANCE_MS)

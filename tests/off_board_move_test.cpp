@@ -4,23 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/transcript.h"
 
 namespace kestrova {
 namespace {
 
+// Each would name a pawn or knight move if its stray file or rank were
+// wrapped or clipped onto the board: i3 as a2, a0 as a1, h9 as h8, and bytes
+// just beside the letters and digits as their neighbours.
+constexpr const char* OFF_BOARD[] = {"i3a4", "a2i4", "a0a3", "a2a9",    "`2a4",
+                                     "b1{3", "h9h8", "g1h0", "a2\1774", "\3422e4"};
+
 TEST(OffBoardMoveText, IsAnsweredLikeAnyOtherNonMove) {
-    // Each text would name a pawn or knight move if its stray file or rank
-    // were wrapped or clipped onto the board: i3 as a2, a0 as a1, h9 as h8...
-    const std::vector<std::string> texts = {"i3a4", "a2i4", "a0a3", "a2a9", "`2a4", "b1{3", "h9h8", "g1h0",
-                                            "a2\x7f" "4", "\xe2" "2e4", "abcd"};
-    for (const std::string& text : texts) {
+    const auto reply = [](const std::string& text) {
         Session s({"new", "force", text, "e2e4"});
-        EXPECT_EQ(s.run(), "Unknown command: " + text + "\n") << text;
+        const std::string out = s.run();
         EXPECT_EQ(s.loop.board().hply, 1) << text << ": nothing was played but e2e4";
-    }
+        return out;
+    };
+    EXPECT_EQ(reply("abcd"), "Unknown command: abcd\n");
+    for (const std::string text : OFF_BOARD) EXPECT_EQ(reply(text), "Unknown command: " + text + "\n") << text;
 }
 
 }  // namespace

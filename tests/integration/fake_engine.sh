@@ -1,5 +1,5 @@
 #!/bin/bash
-# A deliberately broken xboard engine. It checks that tools/match.sh notices
+# A deliberately broken xboard engine. It checks that tools/match.py notices
 # each way in which an engine can spoil a game. The fault, chosen by
 # KESTROVA_FAKE_FAULT, comes as soon as the game has a move, since xboard
 # saves no game without one; until then the engine plays e2e4 as white.
