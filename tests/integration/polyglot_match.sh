@@ -1,12 +1,12 @@
 #!/bin/bash
 # Kestrova over UCI in xboard: polyglot, Debian's adaptor that makes a UCI
-# engine look like an xboard engine, drives it, and tools/match.sh plays the
+# engine look like an xboard engine, drives it, and tools/match.py plays the
 # pair against Fairy-Max. Every UCI command the engine hears comes from a
 # program written elsewhere.
 #
 #   tests/integration/polyglot_match.sh KESTROVA DIR [MATCH OPTIONS...]
 #
-# Exits as tools/match.sh does (77 when something is not installed), and
+# Exits as tools/match.py does (77 when something is not installed), and
 # fails besides when the engine refused anything polyglot sent it.
 set -u
 readonly SKIPPED=77
@@ -40,7 +40,7 @@ LAUNCH
 chmod +x "$dir/kestrova-uci"
 
 script_dir=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
-bash "$script_dir/../../tools/match.sh" "$@" -o "$dir/match" "$dir/kestrova-uci" fairymax
+python3 "$script_dir/../../tools/match.py" "$@" -o "$dir/match" "$dir/kestrova-uci" fairymax
 status=$?
 ((status == SKIPPED)) && exit $SKIPPED
 
