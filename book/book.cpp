@@ -46,7 +46,7 @@ BookCandidates OpeningBook::candidates(Board& board, std::ostream& out) const {
         const std::size_t begin = length == 0 ? 0 : length + 1;
         if (length > 0 && line.size() <= length) continue;  // played out to its end
         if (line.size() < begin + 4) {
-            out << "Book error:*" << line << "*\n";
+            out << errorLinePrefix << "Book error:*" << line << "*\n";
             continue;
         }
         const int index = findMove(board, line.substr(begin, 4));

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "board/board.h"
 
@@ -25,6 +26,9 @@ class OpeningBook {
 public:
     // On at start-up and after "new"; off after "force" and "setboard".
     bool enabled = true;
+    // Put before the book-error line: a protocol may want its own line form
+    // for what it does not know ("info string " under UCI).
+    std::string_view errorLinePrefix;
 
     // A book move for the board's game, or none. Only moves that makeMove
     // accepts are candidates.

@@ -90,14 +90,15 @@ bool splitOption(std::string_view arguments, std::string& name, std::string& val
 
 }  // namespace
 
-UciLoop::UciLoop(std::istream& input_, std::ostream& output)
-    : in(input_),
+UciLoop::UciLoop(std::istream& source, std::ostream& output)
+    : in(source),
       out(output),
       openingBook(std::make_unique<OpeningBook>()),
       searchState(std::make_unique<Search>(output, *openingBook)),
       position(std::make_unique<Board>(searchState->historyScores)) {
+    openingBook->errorLinePrefix = "info string ";
     searchState->thinkingFormat = ThinkingFormat::UCI;
-    searchState->setInputHook(&input.pending(), &UciLoop::hearInput, this);
+    searchState->setInputHook(&input.attention(), &UciLoop::hearInput, this);
     position->generateMoves();
 }
 
@@ -215,9 +216,10 @@ void UciLoop::think(const GoCommand& command) {
     if (command.depth > 0) {
         limits.maxDepth = command.depth;
     } else if (command.mate > 0) {
-        limits.maxDepth = std::min(2 * command.mate - 1, MAX_PLY);
+        limits.maxDepth = 2 * std::min(command.mate, MAX_PLY) - 1;
     }
 
+    awaitsStop = command.infinite || command.ponder;
     if (command.infinite || command.ponder) {
         s.thinkWithin(1, limits, b);
     } else if (command.moveTimeMs != GoCommand::NONE || command.nodes != GoCommand::NONE) {
@@ -230,15 +232,20 @@ void UciLoop::think(const GoCommand& command) {
     } else if (command.timeMs[side] != GoCommand::NONE) {
         s.think(1, 0, command.incrementMs[side], command.movesToGo, command.timeMs[side], b);
     } else {
+        awaitsStop = command.depth == 0 && command.mate == 0;
         s.thinkWithin(1, limits, b);
     }
+    awaitsStop = false;
 }
 
+// Once the input has ended no "stop" can come: a search that only "stop"
+// would end takes the end of input for one, and answers.
 bool UciLoop::hearInput(void* owner) {
     UciLoop& self = *static_cast<UciLoop*>(owner);
     while (self.input.popLine(self.heard))
         if (self.hearLine(self.heard)) return true;
-    return false;
+    if (self.awaitsStop && self.input.exhausted()) self.stopHeard = true;
+    return self.stopHeard;
 }
 
 // What a search in progress answers at once, what stops it, and what waits
@@ -259,11 +266,11 @@ bool UciLoop::hearLine(std::string_view line) {
     return stopHeard || quitHeard;
 }
 
-// The end of input ends the program as "quit" does.
+// The end of input is taken for "stop" here too; the loop then ends.
 void UciLoop::waitForStop() {
     while (current.infinite || pondering) {
         if (!input.waitLine(heard)) {
-            quitHeard = true;
+            stopHeard = true;
             return;
         }
         if (hearLine(heard)) return;

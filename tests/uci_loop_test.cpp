@@ -166,12 +166,19 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
         EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
     }
 
+    // The book's one line cut short is reported as UCI reports what it
+    // does not know.
+    EXPECT_TRUE(uciSession({"position startpos moves a2a3", "go depth 1"})
+                    .starts_with("info string Book error:*a2a3 a6a*\ninfo depth 1 "));
+
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     EXPECT_EQ(iterations(uciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
     EXPECT_EQ(iterations(uciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
     // Analysis and pondering always search.
-    EXPECT_EQ(iterations(uciSession({"position startpos", "go infinite depth 2"})).size(), 2u);
+    const std::string analysis = uciSession({"position startpos", "go infinite depth 2"});
+    EXPECT_EQ(iterations(analysis).size(), 2u);
+    EXPECT_TRUE(analysis.ends_with("bestmove d2d4\n")) << analysis;
 }
 
 // A refused position command leaves the one before it, whatever part of it
@@ -262,6 +269,18 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
 
 // Each limit ends the search with a move; checked by the lines printed, not
 // the time taken.
+// With the input at its end no "stop" can come: a search that only "stop"
+// would end takes the end of input for it and answers; "go infinite" and
+// "go ponder" that have ended by themselves answer too.
+TEST(UciGo, TheEndOfInputStopsASearchThatOnlyStopWouldEnd) {
+    for (const std::string go : {"go infinite", "go ponder wtime 1000 btime 1000", "go"}) {
+        const std::string out = uciSession({fen(ITALIAN), go});
+        EXPECT_TRUE(linesOf(out).back().starts_with("bestmove ")) << go << "\n" << out;
+        EXPECT_LT(iterations(out).size(), 10u) << out;
+        EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), go}).ends_with("bestmove d1d8\n")) << go;
+    }
+}
+
 TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
                                  "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1", "go wtime -30 btime 5000"}) {
@@ -276,6 +295,7 @@ TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     // A go without limits ends by itself only where the search does, at a
     // mate. A mate in two is found within three plies, and ends the search.
     EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
+    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go mate 2147483647"}).ends_with("bestmove d1d8\n"));
     const std::string mate = uciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
     EXPECT_TRUE(mate.find("score mate 2") != std::string::npos) << mate;
     EXPECT_LE(iterations(mate).size(), 3u) << mate;

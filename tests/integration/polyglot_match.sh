@@ -16,6 +16,7 @@ engine=$(readlink -f "${1:?usage: polyglot_match.sh KESTROVA DIR [MATCH OPTIONS.
 dir=${2:?usage: polyglot_match.sh KESTROVA DIR [MATCH OPTIONS...]}
 shift 2
 command -v polyglot >/dev/null || { echo "SKIPPED: polyglot is not installed (apt-get install polyglot)"; exit $SKIPPED; }
+command -v python3 >/dev/null || { echo "SKIPPED: python3 is not installed"; exit $SKIPPED; }
 
 mkdir -p "$dir"
 dir=$(readlink -f "$dir")
