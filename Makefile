@@ -4,18 +4,36 @@
 # and two follow the conventions of engine testers and packagers:
 #   make EXE=PATH          builds the engine and writes its binary to PATH
 #   make install PREFIX=P  installs kestrova and its manual page under P
+# `make build PGO=1` (or `make run PGO=1`) builds it profile-guided instead,
+# with g++ alone: an instrumented build is trained on tools/pgo/ and the
+# Release build compiled from its profile. Measured side by side, that makes
+# perft about a fifth faster but the search (the bench) a few percent slower,
+# so the plain build is the default.
 
 JOBS ?= $(shell nproc)
 EXE ?=
 PREFIX ?= /usr/local
+PGO ?= 0
+PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
 .PHONY: run test build test-build install clean
 
 # The release build needs no test framework, so that a tester's machine with
 # only a compiler and CMake can build the engine.
+ifeq ($(PGO),0)
 build:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_PGO=OFF
 	cmake --build build/release -j $(JOBS)
+else
+# The instrumented tree trains the profile, the release tree is built from it.
+build:
+	cmake -S . -B build/pgo-train -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_PGO=GENERATE \
+		-DKESTROVA_PROFILE_DIR=$(PROFILE_DIR)
+	cmake --build build/pgo-train -j $(JOBS) --target pgo-train
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_PGO=USE \
+		-DKESTROVA_PROFILE_DIR=$(PROFILE_DIR)
+	cmake --build build/release -j $(JOBS)
+endif
 ifneq ($(EXE),)
 	cp build/release/kestrova "$(EXE)"
 endif

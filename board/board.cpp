@@ -4,6 +4,8 @@
 #include "board/board.h"
 
 #include "board/geometry.h"
+#include "board/pawn_key.h"
+#include "board/piece_values.h"
 
 namespace kestrova {
 
@@ -33,6 +35,27 @@ constexpr int initPiece[64] = {
 };
 // clang-format on
 
+std::uint64_t pawnKeyOfLists(const PieceList& lists) {
+    std::uint64_t key = 0;
+    for (int colour : {WHITE, BLACK})
+        for (int i = 0; i < lists.countOf(colour, PAWN); ++i) key ^= pawnKeyOf(colour, lists.squareAt(colour, PAWN, i));
+    return key;
+}
+
+// Of one colour's listed pieces: the material, or the values on their squares.
+int materialOfLists(const PieceList& lists, int colour) {
+    int sum = 0;
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind) sum += PIECE_MATERIAL[kind] * lists.countOf(colour, kind);
+    return sum;
+}
+int pieceSquareSumOfLists(const PieceList& lists, int colour) {
+    int sum = 0;
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind)
+        for (int i = 0; i < lists.countOf(colour, kind); ++i)
+            sum += PIECE_SQUARE_VALUE[kind][lists.squareAt(colour, kind, i)];
+    return sum;
+}
+
 // The king and rook squares each castling right needs.
 struct CastlingHome {
     int right, colour, kingSquare, rookSquare;
@@ -56,7 +79,7 @@ void Board::newGame() {
         color[sq] = initColor[sq];
         piece[sq] = initPiece[sq];
     }
-    pieceLists.rebuild(color, piece);
+    placementChanged();
     updateMenBaseline();
     side = WHITE;
     xside = BLACK;
@@ -77,6 +100,15 @@ void Board::setSideToMove(int colour) {
     hply = 0;
     ep = -1;
     forgetCheck();
+}
+
+void Board::placementChanged() {
+    pieceLists.rebuild(color, piece);
+    pawnKey = pawnKeyOfLists(pieceLists);
+    for (int colour : {WHITE, BLACK}) {
+        pieceMaterial[colour] = materialOfLists(pieceLists, colour);
+        pieceSquareSum[colour] = pieceSquareSumOfLists(pieceLists, colour);
+    }
 }
 
 void Board::updateMenBaseline() {
@@ -173,6 +205,11 @@ bool countersInBounds(const Board& board) {
 bool Board::isConsistent() const {
     if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
     if (!countersInBounds(*this) || !listsMatchSquares(*this)) return false;
+    if (pawnKey != pawnKeyOfLists(pieceLists)) return false;
+    for (int colour : {WHITE, BLACK})
+        if (pieceMaterial[colour] != materialOfLists(pieceLists, colour) ||
+            pieceSquareSum[colour] != pieceSquareSumOfLists(pieceLists, colour))
+            return false;
     // Every move from or to a king's or rook's home square clears the rights
     // that depend on it, so a right still held has both at home.
     if ((castle & ~ALL_CASTLING) != 0 || rightsWithPiecesAtHome(castle) != castle) return false;

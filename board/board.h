@@ -3,6 +3,8 @@
 // few values the evaluation keeps between calls.
 #pragma once
 
+#include <cassert>
+#include <cstdint>
 #include <string_view>
 
 #include "board/piece_list.h"
@@ -43,6 +45,10 @@ public:
     // play (the initial position is restored).
     bool setBoard(std::string_view text);
     void updateMenBaseline();
+    // After the placement was edited by hand: rebuilds the piece lists and
+    // everything kept up to date from them (the pawn key, the material and
+    // square-value sums).
+    void placementChanged();
 
     // Attacks.
     bool isAttacked(int byColour, int target) const;
@@ -51,7 +57,8 @@ public:
     // until the position at that ply changes (a generation, a move, a setup).
     bool sideToMoveInCheck() {
         signed char& known = checkAtPly[ply];
-        if (known == UNKNOWN) known = inCheck(side);
+        if (known == UNKNOWN) known = hply >= 2 ? checkedByLastMove() : inCheck(side);
+        assert(known == inCheck(side));
         return known;
     }
 
@@ -63,6 +70,10 @@ public:
     void generateCaptures();
     bool makeMove(const Move& move);
     void unmakeMove();
+    // Whether makeMove would accept the move, mostly without playing it. The
+    // position is left as it was, up to the order within a piece list that a
+    // capture played and taken back may change.
+    bool isLegal(const Move& move);
 
     // A move played or taken back in the game rather than tried in a search.
     // The position it leaves is the new root, so ply returns to 0: the search
@@ -125,6 +136,13 @@ public:
     // Moves in `history`, game and search line together: the next free entry.
     // Never less than ply, at most HISTORY_SIZE.
     int hply = 0;
+    // The pawn placement's key (board/pawn_key.h), kept by make and unmake.
+    std::uint64_t pawnKey = 0;
+    // Per colour, kept by make and unmake (board/piece_values.h): the material
+    // of the knights, bishops, rooks and queens, and the sum of their values
+    // on their squares.
+    int pieceMaterial[2] = {};
+    int pieceSquareSum[2] = {};
 
     Move moveStack[MOVE_STACK_SIZE];
     HistoryEntry history[HISTORY_SIZE];
@@ -137,14 +155,22 @@ public:
     int whiteMenBaseline = 0;
     int blackMenBaseline = 0;
 
-    // Evaluation scratch: per file (index file + 1, borders at 0 and 9) the row
-    // of each side's least advanced pawn.
-    int whiteRearPawnRow[10] = {};
-    int blackRearPawnRow[10] = {};
     // Bishop and queen moves of the side that was to move at the last generation.
     int mobility[2] = {};
-    int whitePieceMaterial = 0;
-    int blackPieceMaterial = 0;
+
+    // The pawn terms of the evaluation, and the part of the king and rook
+    // terms that the pawns decide, depend on the pawns alone, and most
+    // evaluations meet a pawn placement met before: per placement and
+    // scheme, what those terms came to. Indexed by colour where they differ.
+    struct PawnCacheEntry {
+        std::uint64_t key = 0;
+        int score = 0;                         // white's pawn terms less black's
+        signed char queenSideShelter[2] = {};  // for a king on the a- to c-file of its back rank
+        signed char kingSideShelter[2] = {};   // for a king on the f- to h-file
+        signed char rookFileBonus[2][8] = {};  // for a rook on each file
+    };
+    static constexpr int PAWN_CACHE_SIZE = 16384;
+    PawnCacheEntry pawnCache[PAWN_CACHE_SIZE];
 
     // A side counts as castled once it castles, or when it has no rights left
     // in a position set up from text.
@@ -156,15 +182,13 @@ private:
     // Per ply: whether the side to move is in check, or UNKNOWN.
     signed char checkAtPly[MAX_PLY + 1] = {};
 
-    void addMove(int from, int to, int bits);
-    void addPawnMove(int from, int to, int bits);
-    void addCastle(int from, int to);
-    void addPromotions(int from, int to, int bits);
-    void addQueenPromotion(int from, int to, int bits);
-    void addPawnCaptures(int pawn, bool everyPromotion);
-    void addEnPassantCaptures();
     bool slideReaches(int from, int target) const;
-    bool exposesKing(int king, int vacated) const;
+    bool leavesPin(int king, int from, int to) const;
+    bool checkedByLastMove() const;
+    enum class Verdict { ILLEGAL, LEGAL, PLAY_TO_SEE };
+    Verdict judge(const Move& move);
+    void play(const Move& move);
+    void keepListOrderOfRefusedMove(const Move& move);
     void forgetCheck() { checkAtPly[ply] = UNKNOWN; }
 };
 

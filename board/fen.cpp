@@ -149,7 +149,7 @@ bool Board::setBoard(std::string_view text) {
         newGame();
         return false;
     }
-    pieceLists.rebuild(color, piece);
+    placementChanged();
     // A text may claim rights and an en-passant square its placement cannot
     // have; they are dropped rather than refused.
     castle = rightsWithPiecesAtHome(castle);

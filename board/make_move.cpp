@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "board/board.h"
+#include "board/pawn_key.h"
+#include "board/piece_values.h"
 
 namespace kestrova {
 
@@ -45,27 +47,87 @@ constexpr CastlingPath castlingPath(int kingTo) {
 
 }  // namespace
 
+// Whether the move leaves the mover's own king safe, decided before the move
+// where the position allows it:
+// - castling: not out of check, through empty squares, across and onto
+//   squares the opponent does not attack (the rook's move cannot change that);
+// - any other king move: its square must not be attacked once the king has
+//   left its own, so that a slider cannot attack it through that square;
+// - a side not in check moving another piece: only a piece pinned to the
+//   king can expose it, and only by leaving the line of the pin.
+// En passant (two pieces leave their squares) and moves out of check are
+// played and tested after the move.
+Board::Verdict Board::judge(const Move& m) {
+    const int x = xside;
+    if (m.bits & CASTLE) {
+        const CastlingPath path = castlingPath(m.to);
+        if (sideToMoveInCheck()) return Verdict::ILLEGAL;
+        for (int i = 0; i < path.emptyCount; ++i)
+            if (color[path.emptySquares[i]] != EMPTY) return Verdict::ILLEGAL;
+        const bool crossesAttack = isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1]);
+        return crossesAttack ? Verdict::ILLEGAL : Verdict::LEGAL;
+    }
+    if (piece[m.from] == KING) {
+        color[m.from] = EMPTY;
+        const bool attacked = isAttacked(x, m.to);
+        color[m.from] = side;
+        return attacked ? Verdict::ILLEGAL : Verdict::LEGAL;
+    }
+    if ((m.bits & EN_PASSANT) || sideToMoveInCheck()) return Verdict::PLAY_TO_SEE;
+    return leavesPin(pieceLists.kingSquare(side), m.from, m.to) ? Verdict::ILLEGAL : Verdict::LEGAL;
+}
+
 bool Board::makeMove(const Move& m) {
+    // A king is never captured in a game; only a side switched by hand while
+    // the other king stands in check could try, and losing a king would leave
+    // the piece lists without one.
+    if (piece[m.to] == KING) return false;
+    const Verdict verdict = judge(m);
+    if (verdict == Verdict::ILLEGAL) {
+        keepListOrderOfRefusedMove(m);
+        return false;
+    }
+    play(m);
+    if (verdict == Verdict::PLAY_TO_SEE && inCheck(xside)) {
+        unmakeMove();
+        return false;
+    }
+    assert(isConsistent());
+    return true;
+}
+
+// Illegal moves were once refused only after being played and taken back,
+// which leaves a taken piece, and a promoting pawn, at the end of its piece
+// list. Generation follows list order, and the order decides between equally
+// scored moves, so a refused move still moves those entries: the search
+// then visits exactly the positions it always has.
+void Board::keepListOrderOfRefusedMove(const Move& m) {
+    if (m.bits & CAPTURE) pieceLists.moveToEnd(xside, piece[m.to], m.to);
+    if (m.bits & PROMOTION) pieceLists.moveToEnd(side, PAWN, m.from);
+}
+
+bool Board::isLegal(const Move& m) {
+    if (piece[m.to] == KING) return false;
+    const Verdict verdict = judge(m);
+    if (verdict != Verdict::PLAY_TO_SEE) return verdict == Verdict::LEGAL;
+    play(m);
+    const bool legal = !inCheck(xside);
+    unmakeMove();
+    return legal;
+}
+
+void Board::play(const Move& m) {
     const int s = side;
     const int x = xside;
     const int movingPiece = piece[m.from];
     const int captured = piece[m.to];
 
-    // A king is never captured in a game; only a side switched by hand while
-    // the other king stands in check could try, and losing a king would leave
-    // the piece lists without one.
-    if (captured == KING) return false;
-
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
-        if (sideToMoveInCheck()) return false;
-        for (int i = 0; i < path.emptyCount; ++i)
-            if (color[path.emptySquares[i]] != EMPTY) return false;
-        if (isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1])) return false;
         (s == WHITE ? whiteCastled : blackCastled) = true;
         pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
-        color[path.rookTo] = color[path.rookFrom];
-        piece[path.rookTo] = piece[path.rookFrom];
+        color[path.rookTo] = s;
+        piece[path.rookTo] = ROOK;
         color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
     }
 
@@ -75,8 +137,11 @@ bool Board::makeMove(const Move& m) {
     entry.castle = castle;
     entry.ep = ep;
     entry.fifty = fifty;
-    // Whether the king was in check is known only before the move.
-    const bool fullTest = movingPiece == KING || (m.bits & EN_PASSANT) || sideToMoveInCheck();
+    entry.pawnKey = pawnKey;
+    entry.pieceMaterial[WHITE] = pieceMaterial[WHITE];
+    entry.pieceMaterial[BLACK] = pieceMaterial[BLACK];
+    entry.pieceSquareSum[WHITE] = pieceSquareSum[WHITE];
+    entry.pieceSquareSum[BLACK] = pieceSquareSum[BLACK];
     ++ply;
     ++hply;
     checkAtPly[ply] = UNKNOWN;
@@ -85,36 +150,40 @@ bool Board::makeMove(const Move& m) {
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
     fifty = (m.bits & (CAPTURE | PAWN_MOVE)) ? 0 : fifty + 1;
 
-    if (captured != EMPTY) pieceLists.remove(x, captured, m.to);
+    if (movingPiece == PAWN) {
+        pawnKey ^= pawnKeyOf(s, m.from);
+        if (!(m.bits & PROMOTION)) pawnKey ^= pawnKeyOf(s, m.to);
+    }
+    if (captured == PAWN) pawnKey ^= pawnKeyOf(x, m.to);
+
+    if (captured != EMPTY) {
+        pieceLists.remove(x, captured, m.to);
+        pieceMaterial[x] -= PIECE_MATERIAL[captured];
+        pieceSquareSum[x] -= PIECE_SQUARE_VALUE[captured][m.to];
+    }
     color[m.to] = s;
     if (m.bits & PROMOTION) {
         pieceLists.remove(s, PAWN, m.from);
         pieceLists.add(s, m.promote, m.to);
         piece[m.to] = m.promote;
+        pieceMaterial[s] += PIECE_MATERIAL[m.promote];
+        pieceSquareSum[s] += PIECE_SQUARE_VALUE[m.promote][m.to];
     } else {
         pieceLists.relocate(s, movingPiece, m.from, m.to);
         piece[m.to] = movingPiece;
+        pieceSquareSum[s] += PIECE_SQUARE_VALUE[movingPiece][m.to] - PIECE_SQUARE_VALUE[movingPiece][m.from];
     }
     color[m.from] = piece[m.from] = EMPTY;
 
     if (m.bits & EN_PASSANT) {
         const int taken = s == WHITE ? m.to + 8 : m.to - 8;
-        pieceLists.remove(x, piece[taken], taken);
+        pieceLists.remove(x, PAWN, taken);
+        pawnKey ^= pawnKeyOf(x, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
     side = x;
     xside = s;
-
-    // A king that was not in check and did not move can only have been
-    // exposed along the line through the square its piece left.
-    const int king = pieceLists.kingSquare(s);
-    if (fullTest ? isAttacked(x, king) : exposesKing(king, m.from)) {
-        unmakeMove();
-        return false;
-    }
-    assert(isConsistent());
-    return true;
 }
 
 void Board::unmakeMove() {
@@ -130,6 +199,11 @@ void Board::unmakeMove() {
     castle = entry.castle;
     ep = entry.ep;
     fifty = entry.fifty;
+    pawnKey = entry.pawnKey;
+    pieceMaterial[WHITE] = entry.pieceMaterial[WHITE];
+    pieceMaterial[BLACK] = entry.pieceMaterial[BLACK];
+    pieceSquareSum[WHITE] = entry.pieceSquareSum[WHITE];
+    pieceSquareSum[BLACK] = entry.pieceSquareSum[BLACK];
 
     color[m.from] = s;
     if (m.bits & PROMOTION) {

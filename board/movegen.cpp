@@ -12,9 +12,19 @@ namespace {
 // Values for ordering captures only; the evaluation has its own.
 constexpr int pieceValue[6] = {100, 300, 300, 500, 900, 0};
 
+// Every capture and promotion is tried before every quiet move, whose scores
+// come from the history table and stay far below this base.
 constexpr int CAPTURE_BASE = 100000;
-constexpr int PAWN_CAPTURE_BASE = 99900;
-constexpr int PROMOTION_SCORES[5] = {0, 100300, 100300, 100500, 100900};  // by promoted kind
+
+// How early a capture or a promotion is tried: what it wins, less what it
+// puts at risk. A capture wins ten times the victim's value, so the most
+// valuable victim comes first and, among equal victims, the cheapest
+// attacker; a promotion wins the new piece.
+constexpr int orderingScore(int gained, int risked) { return CAPTURE_BASE + gained - risked; }
+constexpr int captureScore(int victim, int attacker) {
+    return orderingScore(10 * pieceValue[victim], pieceValue[attacker]);
+}
+constexpr int promotionScore(int kind) { return orderingScore(pieceValue[kind], 0); }
 
 // The flag combinations of pawn moves.
 constexpr int PAWN_STEP = PAWN_MOVE;
@@ -24,222 +34,181 @@ constexpr int EN_PASSANT_CAPTURE = PAWN_MOVE | EN_PASSANT | CAPTURE;
 constexpr int PROMOTION_STEP = PROMOTION | PAWN_MOVE;
 constexpr int PROMOTION_CAPTURE = PROMOTION | PAWN_MOVE | CAPTURE;
 
-}  // namespace
+// One generation pass. The full generator and the capture generator walk the
+// pieces in the same order and differ only in whether quiet moves (and all
+// promotions rather than the queen's alone) are written, so both are this one
+// walk: WITH_QUIETS is a compile-time constant, and each generator is compiled
+// without the other's tests.
+template <bool WITH_QUIETS>
+class MoveWriter {
+public:
+    explicit MoveWriter(Board& board)
+        : b(board),
+          history(board.historyScores),
+          out(board.moveStack + board.firstMove[board.ply]),
+          own(board.side),
+          forward(board.side == WHITE ? -8 : 8) {}
 
-void Board::addMove(int from, int to, int bits) {
-    Move& move = moveStack[firstMove[ply + 1]++];
-    move.from = from;
-    move.to = to;
-    move.promote = 0;
-    move.bits = bits;
-    move.score = color[to] == EMPTY ? historyScores[from][to]
-                                    : CAPTURE_BASE + 10 * pieceValue[piece[to]] - pieceValue[piece[from]];
-}
+    // Writes the whole list and returns where it ends.
+    Move* run();
 
-void Board::addPawnMove(int from, int to, int bits) {
-    Move& move = moveStack[firstMove[ply + 1]++];
-    move.from = from;
-    move.to = to;
-    move.promote = 0;
-    move.bits = bits;
-    move.score = color[to] == EMPTY ? historyScores[from][to] : PAWN_CAPTURE_BASE + 10 * pieceValue[piece[to]];
-}
+private:
+    // The one place a move is written.
+    void put(int from, int to, int bits, int promote, int score) {
+        *out++ = Move{static_cast<std::int8_t>(from), static_cast<std::int8_t>(to), static_cast<std::int8_t>(promote),
+                      static_cast<std::int8_t>(bits), score};
+    }
+    // Quiet moves, castling and en passant take the history table's score.
+    void quiet(int from, int to, int bits) { put(from, to, bits, 0, history[from][to]); }
+    void capture(int from, int to, int bits, int attacker) {
+        put(from, to, bits, 0, captureScore(b.piece[to], attacker));
+    }
+    void promotions(int from, int to, int bits);
 
-void Board::addCastle(int from, int to) {
-    Move& move = moveStack[firstMove[ply + 1]++];
-    move.from = from;
-    move.to = to;
-    move.promote = 0;
-    move.bits = CASTLE;
-    move.score = historyScores[from][to];
-}
+    void pawn(int from);
+    int slide(int from, int kind, const SquareEntry (&rays)[4][8]);
+    void step(int from, int kind, const SquareEntry (&targets)[9]);
+    void castling();
+    void enPassant();
 
-void Board::addQueenPromotion(int from, int to, int bits) {
-    Move& move = moveStack[firstMove[ply + 1]++];
-    move.from = from;
-    move.to = to;
-    move.promote = QUEEN;
-    move.bits = bits;
-    move.score = PROMOTION_SCORES[QUEEN];
-}
+    Board& b;
+    const HistoryTable& history;
+    Move* out;
+    const int own;
+    const int forward;
+};
 
 // The four promotions of one pawn move stay adjacent, knight to queen: the
-// move readers rely on that order to find the piece a letter names.
-void Board::addPromotions(int from, int to, int bits) {
-    for (int kind = KNIGHT; kind <= QUEEN; ++kind) {
-        Move& move = moveStack[firstMove[ply + 1]++];
-        move.from = from;
-        move.to = to;
-        move.promote = kind;
-        move.bits = bits;
-        move.score = PROMOTION_SCORES[kind];
+// move readers rely on that order to find the piece a letter names. The
+// quiescence search takes the queen only.
+template <bool WITH_QUIETS>
+void MoveWriter<WITH_QUIETS>::promotions(int from, int to, int bits) {
+    if (WITH_QUIETS)
+        for (int kind = KNIGHT; kind < QUEEN; ++kind) put(from, to, bits, kind, promotionScore(kind));
+    put(from, to, bits, QUEEN, promotionScore(QUEEN));
+}
+
+// Captures toward the a-file, toward the h-file, then the advance and the
+// double step.
+template <bool WITH_QUIETS>
+void MoveWriter<WITH_QUIETS>::pawn(int from) {
+    const int ahead = from + forward;
+    const bool promotes = own == WHITE ? ahead <= H8 : ahead >= A1;
+    const int targets[2] = {ahead - 1, ahead + 1};
+    const bool onBoard[2] = {fileOf(from) != 0, fileOf(from) != 7};
+    for (int k = 0; k < 2; ++k) {
+        if (!onBoard[k] || b.color[targets[k]] != (own ^ 1)) continue;
+        if (promotes) promotions(from, targets[k], PROMOTION_CAPTURE);
+        else capture(from, targets[k], PAWN_CAPTURE, PAWN);
+    }
+    if (b.color[ahead] != EMPTY) return;
+    if (promotes) {
+        promotions(from, ahead, PROMOTION_STEP);
+    } else if (WITH_QUIETS) {
+        quiet(from, ahead, PAWN_STEP);
+        const bool onStartRow = own == WHITE ? from >= A2 : from <= H7;
+        if (onStartRow && b.color[ahead + forward] == EMPTY) quiet(from, ahead + forward, PAWN_DOUBLE_STEP);
     }
 }
 
-// En passant is the same in both generators: the capturing pawn on the
-// a-file side of the target first.
-void Board::addEnPassantCaptures() {
+// Returns the number of moves written, which the full generation counts as
+// mobility for bishops and queens.
+template <bool WITH_QUIETS>
+int MoveWriter<WITH_QUIETS>::slide(int from, int kind, const SquareEntry (&rays)[4][8]) {
+    const Move* start = out;
+    for (const auto& ray : rays) {
+        for (const SquareEntry* t = ray; *t >= 0; ++t) {
+            if (b.color[*t] == EMPTY) {
+                if (WITH_QUIETS) quiet(from, *t, 0);
+                continue;
+            }
+            if (b.color[*t] != own) capture(from, *t, CAPTURE, kind);
+            break;
+        }
+    }
+    return static_cast<int>(out - start);
+}
+
+template <bool WITH_QUIETS>
+void MoveWriter<WITH_QUIETS>::step(int from, int kind, const SquareEntry (&targets)[9]) {
+    for (const SquareEntry* t = targets; *t >= 0; ++t) {
+        if (b.color[*t] == EMPTY) {
+            if (WITH_QUIETS) quiet(from, *t, 0);
+        } else if (b.color[*t] != own) {
+            capture(from, *t, CAPTURE, kind);
+        }
+    }
+}
+
+// From the rights alone; makeMove tests the squares and checks.
+template <bool WITH_QUIETS>
+void MoveWriter<WITH_QUIETS>::castling() {
+    if (own == BLACK) {
+        if (b.castle & BLACK_KING_SIDE) quiet(E8, G8, CASTLE);
+        if (b.castle & BLACK_QUEEN_SIDE) quiet(E8, C8, CASTLE);
+    } else {
+        if (b.castle & WHITE_KING_SIDE) quiet(E1, G1, CASTLE);
+        if (b.castle & WHITE_QUEEN_SIDE) quiet(E1, C1, CASTLE);
+    }
+}
+
+// The capturing pawn on the a-file side of the target first.
+template <bool WITH_QUIETS>
+void MoveWriter<WITH_QUIETS>::enPassant() {
+    const int ep = b.ep;
     if (ep == -1) return;
     const int file = fileOf(ep);
-    if (side == BLACK) {
-        if (file != 0 && color[ep - 9] == BLACK && piece[ep - 9] == PAWN) addMove(ep - 9, ep, EN_PASSANT_CAPTURE);
-        if (file != 7 && color[ep - 7] == BLACK && piece[ep - 7] == PAWN) addMove(ep - 7, ep, EN_PASSANT_CAPTURE);
-    } else {
-        if (file != 0 && color[ep + 7] == WHITE && piece[ep + 7] == PAWN) addMove(ep + 7, ep, EN_PASSANT_CAPTURE);
-        if (file != 7 && color[ep + 9] == WHITE && piece[ep + 9] == PAWN) addMove(ep + 9, ep, EN_PASSANT_CAPTURE);
-    }
+    const int left = own == WHITE ? ep + 7 : ep - 9;
+    const int right = left + 2;
+    if (file != 0 && b.color[left] == own && b.piece[left] == PAWN) quiet(left, ep, EN_PASSANT_CAPTURE);
+    if (file != 7 && b.color[right] == own && b.piece[right] == PAWN) quiet(right, ep, EN_PASSANT_CAPTURE);
 }
 
-// A pawn's captures, toward the a-file first. A capture onto the last rank
-// promotes to each piece in turn, or for the quiescence search to a queen only.
-void Board::addPawnCaptures(int p, bool everyPromotion) {
-    const int forward = side == WHITE ? -8 : 8;
-    const bool promotes = side == WHITE ? p + forward <= H8 : p + forward >= A1;
-    const int targets[2] = {p + forward - 1, p + forward + 1};
-    const bool onBoard[2] = {fileOf(p) != 0, fileOf(p) != 7};
-    for (int k = 0; k < 2; ++k) {
-        if (!onBoard[k] || color[targets[k]] != xside) continue;
-        if (!promotes) addPawnMove(p, targets[k], PAWN_CAPTURE);
-        else if (everyPromotion) addPromotions(p, targets[k], PROMOTION_CAPTURE);
-        else addQueenPromotion(p, targets[k], PROMOTION_CAPTURE);
+template <bool WITH_QUIETS>
+Move* MoveWriter<WITH_QUIETS>::run() {
+    const PieceList& lists = b.pieceLists;
+    int mobility = 0;
+    for (int i = 0; i < lists.countOf(own, PAWN); ++i) pawn(lists.squareAt(own, PAWN, i));
+    for (int i = 0; i < lists.countOf(own, ROOK); ++i) {
+        const int r = lists.squareAt(own, ROOK, i);
+        slide(r, ROOK, geometry.straightRays[r]);
     }
+    for (int i = 0; i < lists.countOf(own, BISHOP); ++i) {
+        const int bishop = lists.squareAt(own, BISHOP, i);
+        mobility += slide(bishop, BISHOP, geometry.diagonalRays[bishop]);
+    }
+    for (int i = 0; i < lists.countOf(own, KNIGHT); ++i) {
+        const int n = lists.squareAt(own, KNIGHT, i);
+        step(n, KNIGHT, geometry.knightSteps[n]);
+    }
+    const int k = lists.kingSquare(own);
+    step(k, KING, geometry.kingSteps[k]);
+    for (int i = 0; i < lists.countOf(own, QUEEN); ++i) {
+        const int q = lists.squareAt(own, QUEEN, i);
+        mobility += slide(q, QUEEN, geometry.straightRays[q]);
+        mobility += slide(q, QUEEN, geometry.diagonalRays[q]);
+    }
+    if (WITH_QUIETS) castling();
+    enPassant();
+
+    // Mobility is counted by the full generation only; the capture
+    // generation leaves none behind.
+    b.mobility[WHITE] = b.mobility[BLACK] = 0;
+    if (WITH_QUIETS) b.mobility[own] = mobility;
+    return out;
 }
+
+}  // namespace
 
 void Board::generateMoves() {
-    const int s = side;
-    firstMove[ply + 1] = firstMove[ply];
-    mobility[WHITE] = mobility[BLACK] = 0;
     forgetCheck();
-    const PieceList& lists = pieceLists;
-
-    // Pawns: capture toward the a-file, toward the h-file, advance, double step.
-    const int forward = s == WHITE ? -8 : 8;
-    for (int i = 0; i < lists.countOf(s, PAWN); ++i) {
-        const int p = lists.squareAt(s, PAWN, i);
-        addPawnCaptures(p, true);
-        const int ahead = p + forward;
-        const bool promotes = s == WHITE ? ahead <= H8 : ahead >= A1;
-        if (color[ahead] == EMPTY) {
-            if (promotes) {
-                addPromotions(p, ahead, PROMOTION_STEP);
-            } else {
-                addPawnMove(p, ahead, PAWN_STEP);
-                const bool onStartRow = s == WHITE ? p >= A2 : p <= H7;
-                if (onStartRow && color[ahead + forward] == EMPTY) addPawnMove(p, ahead + forward, PAWN_DOUBLE_STEP);
-            }
-        }
-    }
-
-    const auto slide = [&](int from, const SquareEntry (&rays)[4][8]) {
-        int added = 0;
-        for (const auto& ray : rays) {
-            for (const SquareEntry* t = ray; *t >= 0; ++t) {
-                if (color[*t] == EMPTY) {
-                    addMove(from, *t, 0);
-                    ++added;
-                    continue;
-                }
-                if (color[*t] != s) {
-                    addMove(from, *t, CAPTURE);
-                    ++added;
-                }
-                break;
-            }
-        }
-        return added;
-    };
-    const auto step = [&](int from, const SquareEntry (&targets)[9]) {
-        for (const SquareEntry* t = targets; *t >= 0; ++t) {
-            if (color[*t] == EMPTY) addMove(from, *t, 0);
-            else if (color[*t] != s) addMove(from, *t, CAPTURE);
-        }
-    };
-
-    for (int i = 0; i < lists.countOf(s, ROOK); ++i) {
-        const int r = lists.squareAt(s, ROOK, i);
-        slide(r, geometry.straightRays[r]);
-    }
-    for (int i = 0; i < lists.countOf(s, BISHOP); ++i) {
-        const int b = lists.squareAt(s, BISHOP, i);
-        mobility[s] += slide(b, geometry.diagonalRays[b]);
-    }
-    for (int i = 0; i < lists.countOf(s, KNIGHT); ++i) {
-        const int n = lists.squareAt(s, KNIGHT, i);
-        step(n, geometry.knightSteps[n]);
-    }
-    const int k = lists.kingSquare(s);
-    step(k, geometry.kingSteps[k]);
-    for (int i = 0; i < lists.countOf(s, QUEEN); ++i) {
-        const int q = lists.squareAt(s, QUEEN, i);
-        mobility[s] += slide(q, geometry.straightRays[q]);
-        mobility[s] += slide(q, geometry.diagonalRays[q]);
-    }
-
-    // Castling from the rights alone; makeMove tests the squares and checks.
-    if (s == BLACK) {
-        if (castle & BLACK_KING_SIDE) addCastle(E8, G8);
-        if (castle & BLACK_QUEEN_SIDE) addCastle(E8, C8);
-    } else {
-        if (castle & WHITE_KING_SIDE) addCastle(E1, G1);
-        if (castle & WHITE_QUEEN_SIDE) addCastle(E1, C1);
-    }
-
-    addEnPassantCaptures();
+    firstMove[ply + 1] = static_cast<int>(MoveWriter<true>(*this).run() - moveStack);
 }
 
 // Captures, en passant and queen promotions only, for the quiescence search.
 void Board::generateCaptures() {
-    const int s = side;
-    const int x = xside;
-    mobility[WHITE] = mobility[BLACK] = 0;
-    firstMove[ply + 1] = firstMove[ply];
     forgetCheck();
-    const PieceList& lists = pieceLists;
-
-    const int forward = s == WHITE ? -8 : 8;
-    for (int i = 0; i < lists.countOf(s, PAWN); ++i) {
-        const int p = lists.squareAt(s, PAWN, i);
-        addPawnCaptures(p, false);
-        const int ahead = p + forward;
-        const bool promotes = s == WHITE ? ahead <= H8 : ahead >= A1;
-        if (promotes && color[ahead] == EMPTY) addQueenPromotion(p, ahead, PROMOTION_STEP);
-    }
-
-    const auto slide = [&](int from, const SquareEntry (&rays)[4][8]) {
-        for (const auto& ray : rays) {
-            for (const SquareEntry* t = ray; *t >= 0; ++t) {
-                if (color[*t] == EMPTY) continue;
-                if (color[*t] != s) addMove(from, *t, CAPTURE);
-                break;
-            }
-        }
-    };
-    const auto step = [&](int from, const SquareEntry (&targets)[9]) {
-        for (const SquareEntry* t = targets; *t >= 0; ++t)
-            if (color[*t] == x) addMove(from, *t, CAPTURE);
-    };
-
-    for (int i = 0; i < lists.countOf(s, ROOK); ++i) {
-        const int r = lists.squareAt(s, ROOK, i);
-        slide(r, geometry.straightRays[r]);
-    }
-    for (int i = 0; i < lists.countOf(s, BISHOP); ++i) {
-        const int b = lists.squareAt(s, BISHOP, i);
-        slide(b, geometry.diagonalRays[b]);
-    }
-    for (int i = 0; i < lists.countOf(s, KNIGHT); ++i) {
-        const int n = lists.squareAt(s, KNIGHT, i);
-        step(n, geometry.knightSteps[n]);
-    }
-    const int k = lists.kingSquare(s);
-    step(k, geometry.kingSteps[k]);
-    for (int i = 0; i < lists.countOf(s, QUEEN); ++i) {
-        const int q = lists.squareAt(s, QUEEN, i);
-        slide(q, geometry.straightRays[q]);
-        slide(q, geometry.diagonalRays[q]);
-    }
-
-    addEnPassantCaptures();
+    firstMove[ply + 1] = static_cast<int>(MoveWriter<false>(*this).run() - moveStack);
 }
 
 }  // namespace kestrova

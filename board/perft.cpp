@@ -7,8 +7,13 @@ std::int64_t perft(Board& board, int depth) {
     board.generateMoves();
     std::int64_t leaves = 0;
     for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
+        // The last ply's moves are only counted, so they need not be played.
+        if (depth == 1) {
+            leaves += board.isLegal(board.moveStack[i]);
+            continue;
+        }
         if (!board.makeMove(board.moveStack[i])) continue;
-        leaves += depth == 1 ? 1 : perft(board, depth - 1);
+        leaves += perft(board, depth - 1);
         board.unmakeMove();
     }
     return leaves;

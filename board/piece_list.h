@@ -52,6 +52,12 @@ struct PieceList {
         indexOf[newSquare] = index;
     }
 
+    // What removing a listed square and adding it again does to the order.
+    void moveToEnd(int colour, int kind, int square) {
+        remove(colour, kind, square);
+        add(colour, kind, square);
+    }
+
     int squareAt(int colour, int kind, int index) const { return squares[colour][kind][index]; }
     int countOf(int colour, int kind) const { return counts[colour][kind]; }
     int kingSquare(int colour) const { return squares[colour][KING][0]; }

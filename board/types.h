@@ -2,6 +2,8 @@
 // square names, and the Move and HistoryEntry records.
 #pragma once
 
+#include <cstdint>
+
 namespace kestrova {
 
 // Colours and pieces share the code 6 for an empty square.
@@ -55,12 +57,14 @@ constexpr int MAX_PLY = 64;
 constexpr int LEAF_PLY = MAX_PLY - 1;
 
 // One generated move. Only the move-stack copy ever has its score changed;
-// everyone who keeps a move beyond its ply keeps a copy of the record.
+// everyone who keeps a move beyond its ply keeps a copy of the record. The
+// squares, promotion and flags are bytes, so that a move is eight bytes: the
+// generator writes every move and the move picker swaps them around.
 struct Move {
-    int from = 0;
-    int to = 0;
-    int promote = 0;  // KNIGHT .. QUEEN for a promotion, 0 otherwise
-    int bits = 0;
+    std::int8_t from = 0;
+    std::int8_t to = 0;
+    std::int8_t promote = 0;  // KNIGHT .. QUEEN for a promotion, 0 otherwise
+    std::int8_t bits = 0;
     int score = 0;  // ordering score
 
     // A real move never has from == to, so the zero record means "no move".
@@ -77,6 +81,9 @@ struct HistoryEntry {
     int castle = 0;       // rights before the move
     int ep = -1;          // en-passant square before the move
     int fifty = 0;        // fifty-move clock before the move
+    std::uint64_t pawnKey = 0;  // pawn key before the move
+    int pieceMaterial[2] = {};  // and the sums of board/piece_values.h
+    int pieceSquareSum[2] = {};
 };
 
 }  // namespace kestrova

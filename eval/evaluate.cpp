@@ -3,6 +3,7 @@
 // bonuses, mobility), in one of two schemes chosen by white's piece material.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "eval/evaluate.h"
 
@@ -26,12 +27,6 @@ ListedSquares listed(const PieceList& lists, int colour, int kind) {
     return {lists.squares[colour][kind], lists.counts[colour][kind]};
 }
 
-int pieceMaterial(const PieceList& lists, int colour) {
-    const int* count = lists.counts[colour];
-    return MATERIAL_VALUE[KNIGHT] * count[KNIGHT] + MATERIAL_VALUE[BISHOP] * count[BISHOP] +
-           MATERIAL_VALUE[ROOK] * count[ROOK] + MATERIAL_VALUE[QUEEN] * count[QUEEN];
-}
-
 int menOf(const PieceList& lists, int colour) {
     const int* count = lists.counts[colour];
     return count[PAWN] + count[KNIGHT] + count[BISHOP] + count[ROOK] + count[QUEEN];
@@ -39,55 +34,41 @@ int menOf(const PieceList& lists, int colour) {
 
 // One colour's view of the board, in which white's and black's pawn and rook
 // rules are the same rule. A square's depth is the number of rows it lies in
-// front of the colour's own back rank (0 there, 7 on the far rank). The two
-// rear-pawn-row arrays are read through the same turn. A file without an own
-// pawn then reads depth 7, as if its pawn stood beyond every other, so it
-// never holds a pawn behind or level with another; a file without an
-// opponent pawn reads depth 0, so it never holds one in front.
+// front of the colour's own back rank (0 there, 7 on the far rank).
 struct SideView {
     const Board& board;
     int colour;
     int opponent;
     int flip;     // 7 for white, 0 for black: depth = row ^ flip
     int forward;  // square step toward the far side
-    const int* ownRear;
-    const int* opponentRear;
 
     SideView(const Board& b, int c)
-        : board(b),
-          colour(c),
-          opponent(c ^ 1),
-          flip(c == WHITE ? 7 : 0),
-          forward(c == WHITE ? -8 : 8),
-          ownRear(c == WHITE ? b.whiteRearPawnRow : b.blackRearPawnRow),
-          opponentRear(c == WHITE ? b.blackRearPawnRow : b.whiteRearPawnRow) {}
+        : board(b), colour(c), opponent(c ^ 1), flip(c == WHITE ? 7 : 0), forward(c == WHITE ? -8 : 8) {}
 
     int depth(int square) const { return rowOf(square) ^ flip; }
-    // File index i = file + 1; the border indices 0 and 9 read as empty files.
+    bool opponentPawnAt(int square) const { return board.piece[square] == PAWN && board.color[square] == opponent; }
+};
+
+// The same view of the rear-pawn rows, read as depths. A file without an own
+// pawn reads depth 7, as if its pawn stood beyond every other, so it never
+// holds a pawn behind or level with another; a file without an opponent pawn
+// reads depth 0, so it never holds one in front. File index i = file + 1; the
+// border indices 0 and 9 read as empty files.
+struct PawnFiles {
+    const int* ownRear;
+    const int* opponentRear;
+    int flip;
+
+    PawnFiles(const RearPawnRows& rows, int colour)
+        : ownRear(colour == WHITE ? rows.white : rows.black),
+          opponentRear(colour == WHITE ? rows.black : rows.white),
+          flip(colour == WHITE ? 7 : 0) {}
+
     int ownRearDepth(int i) const { return ownRear[i] ^ flip; }
     int opponentRearDepth(int i) const { return opponentRear[i] ^ flip; }
     bool ownPawnOn(int i) const { return ownRearDepth(i) != 7; }
     bool opponentPawnOn(int i) const { return opponentRearDepth(i) != 0; }
-
-    bool opponentPawnAt(int square) const { return board.piece[square] == PAWN && board.color[square] == opponent; }
-    int shelter(int i) const { return colour == WHITE ? kingShelterWhite(i, board) : kingShelterBlack(i, board); }
 };
-
-// Per file, the row of each colour's least advanced pawn.
-void fillRearPawnRows(Board& board) {
-    for (int i = 0; i < 10; ++i) {
-        board.whiteRearPawnRow[i] = 0;
-        board.blackRearPawnRow[i] = 7;
-    }
-    for (int sq : listed(board.pieceLists, WHITE, PAWN)) {
-        int& row = board.whiteRearPawnRow[fileOf(sq) + 1];
-        row = std::max(row, rowOf(sq));
-    }
-    for (int sq : listed(board.pieceLists, BLACK, PAWN)) {
-        int& row = board.blackRearPawnRow[fileOf(sq) + 1];
-        row = std::min(row, rowOf(sq));
-    }
-}
 
 // A pawn is backward when neither neighbouring file has an own pawn level
 // with or behind it to support its advance, and an opponent pawn already
@@ -103,11 +84,11 @@ bool isBackward(const SideView& view, int sq, const int (&ownRear)[10], int i, i
 // Material, square value and structure of every pawn of the colour. The
 // rear-pawn depths of the files are read once into local arrays: this loop
 // runs for every pawn at every quiescence node.
-int pawnTerms(const SideView& view, const SquareTable& table) {
+int pawnTerms(const SideView& view, const PawnFiles& files, const SquareTable& table) {
     int own[10], opponent[10];
     for (int i = 0; i < 10; ++i) {
-        own[i] = view.ownRearDepth(i);
-        opponent[i] = view.opponentRearDepth(i);
+        own[i] = files.ownRearDepth(i);
+        opponent[i] = files.opponentRearDepth(i);
     }
     int score = 0;
     for (int sq : listed(view.board.pieceLists, view.colour, PAWN)) {
@@ -129,6 +110,57 @@ int pawnTerms(const SideView& view, const SquareTable& table) {
     return score;
 }
 
+// A rook's bonus on a file with no own pawn: open, or half open with an
+// opponent pawn on it.
+int rookFileBonus(const PawnFiles& files, int i) {
+    if (files.ownPawnOn(i)) return 0;
+    return files.opponentPawnOn(i) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+}
+
+// The pawn shelter of a king on its back rank: the two files nearest the
+// corner fully, the third at half weight (rounded down).
+int cornerShelter(int colour, const RearPawnRows& rows, int corner, int next, int third) {
+    const auto shelter = [&](int i) { return colour == WHITE ? kingShelterWhite(i, rows) : kingShelterBlack(i, rows); };
+    return shelter(corner) + shelter(next) + (shelter(third) >> 1);
+}
+
+// Everything the evaluation takes from the pawns alone, worked out for a
+// placement and scheme met for the first time.
+void fillPawnStructure(const Board& board, bool endgame, Board::PawnCacheEntry& entry) {
+    const RearPawnRows rows = rearPawnRows(board);
+    entry.score = 0;
+    for (int colour : {WHITE, BLACK}) {
+        const SideView view(board, colour);
+        const PawnFiles files(rows, colour);
+        const bool white = colour == WHITE;
+        const int terms = pawnTerms(view, files,
+                                    endgame ? (white ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_BLACK_ENDGAME)
+                                            : (white ? PAWN_PST_WHITE : PAWN_PST_BLACK));
+        entry.score += white ? terms : -terms;
+        entry.queenSideShelter[colour] = static_cast<signed char>(cornerShelter(colour, rows, 1, 2, 3));
+        entry.kingSideShelter[colour] = static_cast<signed char>(cornerShelter(colour, rows, 8, 7, 6));
+        for (int file = 0; file < 8; ++file)
+            entry.rookFileBonus[colour][file] = static_cast<signed char>(rookFileBonus(files, file + 1));
+    }
+}
+
+// The two schemes weigh pawns by different square tables, so each keeps its
+// own cache entries for a placement: its number is mixed into the key.
+constexpr std::uint64_t MIDDLE_GAME_PAWN_KEY = 0x3c6ef372fe94f82b;
+constexpr std::uint64_t ENDGAME_PAWN_KEY = 0xa54ff53a5f1d36f1;
+
+// The pawn structure of the position, from the cache when this placement
+// was met before.
+const Board::PawnCacheEntry& pawnStructure(Board& board, bool endgame) {
+    const std::uint64_t key = board.pawnKey ^ (endgame ? ENDGAME_PAWN_KEY : MIDDLE_GAME_PAWN_KEY);
+    Board::PawnCacheEntry& entry = board.pawnCache[key & (Board::PAWN_CACHE_SIZE - 1)];
+    if (entry.key != key) {
+        fillPawnStructure(board, endgame, entry);
+        entry.key = key;
+    }
+    return entry;
+}
+
 // Castling matters only while the opponent has the pieces to attack a king.
 // In the middle-game scheme white always has them, so for black the test
 // always passes; for white it needs black's piece material. The lopsided test
@@ -145,14 +177,14 @@ int castlingTerm(const SideView& view, int opponentPieceMaterial) {
     return (view.board.castle & bothRights) == bothRights ? UNCASTLED_PENALTY : 0;
 }
 
-// The king's square, and on its back rank the pawns in front of it: the two
-// files nearest the corner fully, the third at half weight (rounded down).
-int middleGameKingTerms(const SideView& view, const SquareTable& table) {
+// The king's square, and on its back rank the pawns in front of it when it
+// stands toward a corner.
+int middleGameKingTerms(const SideView& view, const SquareTable& table, const Board::PawnCacheEntry& pawns) {
     const int king = view.board.pieceLists.kingSquare(view.colour);
     int score = table[king];
     if (view.depth(king) != 0) return score;
-    if (fileOf(king) <= C_FILE) score += view.shelter(1) + view.shelter(2) + (view.shelter(3) >> 1);
-    if (fileOf(king) >= F_FILE) score += view.shelter(8) + view.shelter(7) + (view.shelter(6) >> 1);
+    if (fileOf(king) <= C_FILE) score += pawns.queenSideShelter[view.colour];
+    if (fileOf(king) >= F_FILE) score += pawns.kingSideShelter[view.colour];
     return score;
 }
 
@@ -181,13 +213,12 @@ bool rooksConnected(const Board& board, int a, int b) {
     return true;
 }
 
-int middleGameRookTerms(const SideView& view) {
+int middleGameRookTerms(const SideView& view, const Board::PawnCacheEntry& pawns) {
     const ListedSquares rooks = listed(view.board.pieceLists, view.colour, ROOK);
+    const signed char* fileBonus = pawns.rookFileBonus[view.colour];
     int score = 0;
     for (int sq : rooks) {
-        const int i = fileOf(sq) + 1;
-        score += MATERIAL_VALUE[ROOK];
-        if (!view.ownPawnOn(i)) score += view.opponentPawnOn(i) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+        score += fileBonus[fileOf(sq)];
         if (view.depth(sq) == 6) score += ROOK_ON_SEVENTH;
     }
     if (rooks.count == 1 && isTrappedRook(view, rooks.first[0])) score += TRAPPED_ROOK;
@@ -195,24 +226,30 @@ int middleGameRookTerms(const SideView& view) {
     return score;
 }
 
-int minorPieceAndQueenTerms(const PieceList& lists, int colour) {
-    int score = 0;
-    for (int sq : listed(lists, colour, BISHOP)) score += MATERIAL_VALUE[BISHOP] + BISHOP_PST[sq];
-    for (int sq : listed(lists, colour, KNIGHT)) score += MATERIAL_VALUE[KNIGHT] + KNIGHT_PST[sq];
-    score += MATERIAL_VALUE[QUEEN] * lists.counts[colour][QUEEN];
-    if (lists.counts[colour][BISHOP] == 2) score += BISHOP_PAIR;
-    return score;
-}
-
 }  // namespace
+
+RearPawnRows rearPawnRows(const Board& board) {
+    RearPawnRows rows;
+    for (int i = 0; i < 10; ++i) {
+        rows.white[i] = 0;
+        rows.black[i] = 7;
+    }
+    for (int sq : listed(board.pieceLists, WHITE, PAWN)) {
+        int& row = rows.white[fileOf(sq) + 1];
+        row = std::max(row, rowOf(sq));
+    }
+    for (int sq : listed(board.pieceLists, BLACK, PAWN)) {
+        int& row = rows.black[fileOf(sq) + 1];
+        row = std::min(row, rowOf(sq));
+    }
+    return rows;
+}
 
 int evaluate(Board& board) {
     const PieceList& pieceLists = board.pieceLists;
-    board.whitePieceMaterial = pieceMaterial(pieceLists, WHITE);
-    board.blackPieceMaterial = pieceMaterial(pieceLists, BLACK);
-    const int material[2] = {board.whitePieceMaterial, board.blackPieceMaterial};
+    const int material[2] = {board.pieceMaterial[WHITE], board.pieceMaterial[BLACK]};
     // White's piece material alone picks the scheme, for both colours.
-    const bool endgame = board.whitePieceMaterial <= ENDGAME_THRESHOLD;
+    const bool endgame = material[WHITE] <= ENDGAME_THRESHOLD;
     if (endgame && board.insufficientMaterial()) return 0;
 
     int score[2] = {0, 0};
@@ -232,23 +269,22 @@ int evaluate(Board& board) {
         if (menOf(pieceLists, behind) < baseline && material[ahead] > PIECE_MATERIAL_FLOOR) score[ahead] += TRADE_BONUS;
     }
 
-    fillRearPawnRows(board);
+    const Board::PawnCacheEntry& pawns = pawnStructure(board, endgame);
+    score[WHITE] += pawns.score;
 
     for (int colour : {WHITE, BLACK}) {
         const SideView view(board, colour);
         const bool white = colour == WHITE;
         int& own = score[colour];
+        // Material of the pieces, and the knights' and bishops' squares.
+        own += board.pieceSquareSum[colour];
+        if (pieceLists.counts[colour][BISHOP] == 2) own += BISHOP_PAIR;
         if (endgame) {
-            own += pawnTerms(view, white ? PAWN_PST_WHITE_ENDGAME : PAWN_PST_BLACK_ENDGAME);
             own += KING_PST_ENDGAME[pieceLists.kingSquare(colour)];
-            own += MATERIAL_VALUE[ROOK] * pieceLists.counts[colour][ROOK];
-            own += minorPieceAndQueenTerms(pieceLists, colour);
         } else {
             own += castlingTerm(view, material[colour ^ 1]);
-            own += pawnTerms(view, white ? PAWN_PST_WHITE : PAWN_PST_BLACK);
-            own += middleGameKingTerms(view, white ? KING_PST_WHITE : KING_PST_BLACK);
-            own += middleGameRookTerms(view);
-            own += minorPieceAndQueenTerms(pieceLists, colour);
+            own += middleGameKingTerms(view, white ? KING_PST_WHITE : KING_PST_BLACK, pawns);
+            own += middleGameRookTerms(view, pawns);
             own += board.mobility[colour];
         }
     }

@@ -7,19 +7,23 @@
 
 namespace kestrova {
 
-// The position's score for the side to move, in hundredths of a pawn. Also
-// leaves per file the row of each side's least advanced pawn and each side's
-// piece material in the board's evaluation fields.
+// The position's score for the side to move, in hundredths of a pawn.
 int evaluate(Board& board);
 
-// File index i = file + 1 (1 = a-file ... 8 = h-file). Reads only the two
-// rear-pawn-row arrays, which the evaluation fills before it asks. White's
-// depth of a row is 7 - row, black's the row itself.
-inline int kingShelterWhite(int i, const Board& board) {
-    return fileShelter(7 - board.whiteRearPawnRow[i], 7 - board.blackRearPawnRow[i]);
+// Per file the row of each side's least advanced pawn, at index file + 1
+// (1 = a-file ... 8 = h-file; the borders 0 and 9 hold no pawn). A file
+// without a white pawn reads 0, one without a black pawn 7.
+struct RearPawnRows {
+    int white[10];
+    int black[10];
+};
+RearPawnRows rearPawnRows(const Board& board);
+
+// The shelter one file of pawns gives a king, from the rows at file index i.
+// White's depth of a row is 7 - row, black's the row itself.
+inline int kingShelterWhite(int i, const RearPawnRows& rows) {
+    return fileShelter(7 - rows.white[i], 7 - rows.black[i]);
 }
-inline int kingShelterBlack(int i, const Board& board) {
-    return fileShelter(board.blackRearPawnRow[i], board.whiteRearPawnRow[i]);
-}
+inline int kingShelterBlack(int i, const RearPawnRows& rows) { return fileShelter(rows.black[i], rows.white[i]); }
 
 }  // namespace kestrova

@@ -1,21 +1,16 @@
-// Every number the static evaluation uses: material values, the piece-square
-// tables, the pawn, rook and king terms, the two material thresholds, and the
-// shelter a file of pawns gives its king. Scores are hundredths of a pawn.
+// The numbers of the static evaluation: the pawn and king square tables, the
+// pawn, rook and king terms, the two material thresholds, and the shelter a
+// file of pawns gives its king. Material and the knight and bishop tables,
+// whose sums make and unmake keep, are in board/piece_values.h. Scores are
+// hundredths of a pawn.
 #pragma once
 
 #include <array>
 
+#include "board/piece_values.h"
 #include "board/types.h"
 
 namespace kestrova {
-
-// Material as the evaluation counts it, by piece code; the king counts
-// nothing. Capture ordering keeps its own values (a queen is 900 there).
-inline constexpr int MATERIAL_VALUE[6] = {100, 300, 300, 500, 1000, 0};
-
-// Piece-square tables are indexed by square number, a8 = 0 ... h1 = 63, and
-// written as a board diagram: rank 8 on top, the a-file on the left.
-using SquareTable = std::array<int, 64>;
 
 // Black's table is white's turned top to bottom, so that black's square s
 // plays the part of white's s ^ 56. It is stored turned, so that a lookup
@@ -27,31 +22,6 @@ constexpr SquareTable mirrored(const SquareTable& white) {
 }
 
 // clang-format off
-
-// Knights, both colours and both schemes: the centre good, the rim bad.
-inline constexpr SquareTable KNIGHT_PST = {
-    -15, -10, -10, -10, -10, -10, -10, -15,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -15, -10, -10, -10, -10, -10, -10, -15,
-};
-
-// Bishops, both colours and both schemes: off the back rank, on the long
-// diagonals.
-inline constexpr SquareTable BISHOP_PST = {
-     -5, -10, -10, -10, -10, -10, -10,  -5,
-     -5,   2,   1,   2,   2,   1,   2,  -5,
-     -5,   1,   0,   3,   3,   0,   1,  -5,
-     -5,   0,   3,   0,   0,   3,   0,  -5,
-     -5,   0,   3,   0,   0,   3,   0,  -5,
-     -5,   1,   0,   3,   3,   0,   1,  -5,
-     -5,   2,   1,   2,   2,   1,   2,  -5,
-     -5, -10, -10, -10, -10, -10, -10,  -5,
-};
 
 // White pawns in the middle game: advance, above all in the centre.
 inline constexpr SquareTable PAWN_PST_WHITE = {

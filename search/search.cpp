@@ -14,7 +14,7 @@ int Search::search(int alpha, int beta, int depth) {
 
     // A side in check gets one more ply, so it is never left to the
     // quiescence search, which knows nothing of check.
-    const bool kingAttacked = b.inCheck(b.side);
+    const bool kingAttacked = b.sideToMoveInCheck();
     if (kingAttacked) ++depth;
     if (depth == 0) return quiesce(alpha, beta);
 

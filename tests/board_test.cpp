@@ -302,7 +302,8 @@ TEST(PieceLists, RebuildRestoresAscendingOrderAfterIncrementalChanges) {
     lists.remove(WHITE, PAWN, A2);
     board->color[A2] = board->piece[A2] = EMPTY;
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{H2, B2, C2, D2, E2, F2, G2}));
-    lists.rebuild(board->color, board->piece);
+    EXPECT_FALSE(board->isConsistent());  // the pawn key still has the a2 pawn
+    board->placementChanged();
     EXPECT_EQ(listOf(lists, WHITE, PAWN), (std::vector<int>{B2, C2, D2, E2, F2, G2, H2}));
     EXPECT_TRUE(board->isConsistent());
 }

@@ -106,10 +106,11 @@ TEST_F(EvaluateTest, KingShelterOfOneFile) {
         {BLACK, 0, 3, -35},  // pawn two steps, no white pawn
     };
     const int file = 7;  // the g-file
+    RearPawnRows rows{};
     for (const Case& c : cases) {
-        board->whiteRearPawnRow[file] = c.whiteRow;
-        board->blackRearPawnRow[file] = c.blackRow;
-        const int shelter = c.kingColour == WHITE ? kingShelterWhite(file, *board) : kingShelterBlack(file, *board);
+        rows.white[file] = c.whiteRow;
+        rows.black[file] = c.blackRow;
+        const int shelter = c.kingColour == WHITE ? kingShelterWhite(file, rows) : kingShelterBlack(file, rows);
         EXPECT_EQ(shelter, c.expected) << (c.kingColour == WHITE ? "white" : "black") << " king, rows " << c.whiteRow
                                        << "/" << c.blackRow;
     }
@@ -231,17 +232,18 @@ TEST_F(EvaluateTest, ScoresPositionsTermByTerm) {
     }
 }
 
-// The pieces and the per-file pawn rows the evaluation leaves behind.
-TEST_F(EvaluateTest, LeavesMaterialAndPawnRows) {
+// The piece material the board keeps, and the per-file pawn rows the
+// evaluation reads the shelter and the rook files from.
+TEST_F(EvaluateTest, MaterialAndPawnRows) {
     ASSERT_TRUE(board->setBoard("4k3/5ppp/8/8/8/7P/5PP1/1N1Q2K1 w - - 0 1"));
-    evaluate(*board);
-    EXPECT_EQ(board->whitePieceMaterial, 1300);
-    EXPECT_EQ(board->blackPieceMaterial, 0);
+    EXPECT_EQ(board->pieceMaterial[WHITE], 1300);
+    EXPECT_EQ(board->pieceMaterial[BLACK], 0);
     const int whiteRows[10] = {0, 0, 0, 0, 0, 0, 6, 6, 5, 0};
     const int blackRows[10] = {7, 7, 7, 7, 7, 7, 1, 1, 1, 7};
+    const RearPawnRows rows = rearPawnRows(*board);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(board->whiteRearPawnRow[i], whiteRows[i]) << i;
-        EXPECT_EQ(board->blackRearPawnRow[i], blackRows[i]) << i;
+        EXPECT_EQ(rows.white[i], whiteRows[i]) << i;
+        EXPECT_EQ(rows.black[i], blackRows[i]) << i;
     }
 }
 
@@ -257,7 +259,7 @@ public:
             m.piece[sq] = original.piece[from];
             m.color[sq] = original.color[from] == EMPTY ? EMPTY : original.color[from] ^ 1;
         }
-        m.pieceLists.rebuild(m.color, m.piece);
+        m.placementChanged();
         m.side = original.side ^ 1;
         m.xside = original.xside ^ 1;
         m.castle = ((original.castle & 3) << 2) | (original.castle >> 2);
@@ -304,7 +306,7 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
         walk(*board, 2, [&](Board& b) {
             const int score = evaluate(b);
             const bool sameScheme =
-                (b.whitePieceMaterial > ENDGAME_THRESHOLD) == (b.blackPieceMaterial > ENDGAME_THRESHOLD);
+                (b.pieceMaterial[WHITE] > ENDGAME_THRESHOLD) == (b.pieceMaterial[BLACK] > ENDGAME_THRESHOLD);
             // Connected rooks read the first two entries of a rook list, whose
             // order the mirror's rebuild need not keep once a third rook exists.
             const bool twoRooksAtMost = b.pieceLists.counts[WHITE][ROOK] <= 2 && b.pieceLists.counts[BLACK][ROOK] <= 2;
@@ -314,6 +316,34 @@ TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
         });
     }
     EXPECT_GT(compared, 1000);
+}
+
+// The pawn cache only remembers: every score read with its help must be what
+// a cold evaluation of the same position gives. The
+// walk meets each pawn placement many times, in both schemes where white's
+// knight falls to the rook at the second root (white has 1300 in pieces).
+TEST_F(EvaluateTest, PawnCacheGivesWhatAColdEvaluationGives) {
+    const char* roots[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "2r1k2r/pp3ppp/8/3p4/3P4/2N5/PP3PPP/R3R1K1 b k - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    int visited = 0;
+    for (const char* fen : roots) {
+        SCOPED_TRACE(fen);
+        board->newGame();
+        ASSERT_TRUE(board->setBoard(fen));
+        walk(*board, 2, [&](Board& b) {
+            const int warm = evaluate(b);
+            for (Board::PawnCacheEntry& entry : b.pawnCache) entry = {};
+            ASSERT_EQ(evaluate(b), warm);
+            // Evaluated once more, the position must score the same from the
+            // entry the cold evaluation left.
+            ASSERT_EQ(evaluate(b), warm);
+            ++visited;
+        });
+    }
+    EXPECT_GT(visited, 1000);
 }
 
 }  // namespace

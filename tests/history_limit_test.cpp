@@ -2,6 +2,7 @@
 // the limit instead of searching for a move it could not play.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 
 // The knights' shuffle, its i-th half-move.
 Move shuffleMove(int i) {
-    constexpr int SHUFFLE[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
+    constexpr std::int8_t SHUFFLE[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     return Move{SHUFFLE[i % 4][0], SHUFFLE[i % 4][1], 0, 0, 0};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/notation.h"
 #include "board/perft.h"
 #include "tests/fixture.h"
 
@@ -46,6 +47,8 @@ class Legality : public testing::TestWithParam<LegalityCase> {};
 
 // A refused move leaves no trace except, after a refused capture, the order
 // within the captured kind's list; an accepted one is taken back exactly.
+// Asking first whether the move is legal gives the same answer and leaves
+// the same traces at most.
 TEST_P(Legality, DecidedWhenTheMoveIsMade) {
     const LegalityCase& c = GetParam();
     auto board = boardAt(c.text);
@@ -53,6 +56,8 @@ TEST_P(Legality, DecidedWhenTheMoveIsMade) {
     ASSERT_FALSE(move.isEmpty());
     const ListOrder order = move.bits & CAPTURE ? ListOrder::AsSets : ListOrder::Exact;
     const Snapshot before = snapshotOf(*board, order);
+    EXPECT_EQ(board->isLegal(move), c.legal);
+    EXPECT_EQ(snapshotOf(*board, order), before);
     EXPECT_EQ(board->makeMove(move), c.legal);
     if (c.legal) {
         EXPECT_TRUE(board->isConsistent());
@@ -129,6 +134,43 @@ TEST(MakeMove, CheckIsWorkedOutAgainForEveryPosition) {
     ASSERT_TRUE(board->setBoard("4k3/8/8/8/8/8/8/r3K3 w - - 0 1"));
     EXPECT_TRUE(board->sideToMoveInCheck());
 }
+
+// After two moves the check is told from the last move alone: the piece
+// that moved, a line it opened, and in full after castling or en passant.
+// Black moves first, so that white's move is the second of the history.
+struct CheckCase {
+    const char* name;
+    std::string_view text;
+    int blackFrom, blackTo;
+    int whiteFrom, whiteTo;
+    int promote;
+    bool check;
+};
+
+class CheckAfterMove : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckAfterMove, IsToldFromTheMove) {
+    const CheckCase& c = GetParam();
+    auto board = boardAt(c.text);
+    ASSERT_TRUE(play(*board, c.blackFrom, c.blackTo));
+    ASSERT_TRUE(play(*board, c.whiteFrom, c.whiteTo, c.promote));
+    EXPECT_EQ(board->sideToMoveInCheck(), c.check);
+    EXPECT_EQ(board->inCheck(BLACK), c.check);
+}
+
+const CheckCase CHECK_CASES[] = {
+    {"KnightChecks", "4k3/7p/8/8/4N3/8/8/4K3 b - - 0 1", H7, H6, E4, D6, 0, true},
+    {"KnightMovesQuietly", "4k3/7p/8/8/4N3/8/8/4K3 b - - 0 1", H7, H6, E4, C3, 0, false},
+    {"BishopDiscoversTheRook", "4k3/7p/8/8/4B3/8/8/4RK2 b - - 0 1", H7, H6, E4, B7, 0, true},
+    {"PawnChecks", "4k3/7p/3P4/8/8/8/8/4K3 b - - 0 1", H7, H6, D6, D7, 0, true},
+    {"PromotedQueenChecks", "4k3/1P5p/8/8/8/8/8/4K3 b - - 0 1", H7, H6, B7, B8, QUEEN, true},
+    {"PromotedKnightDoesNot", "4k3/1P5p/8/8/8/8/8/4K3 b - - 0 1", H7, H6, B7, B8, KNIGHT, false},
+    {"CastledRookChecks", "5k2/7p/8/8/8/8/8/4K2R b K - 0 1", H7, H6, E1, G1, 0, true},
+    {"EnPassantOpensTheFile", "4k3/3p4/8/4P3/8/8/8/4RK2 b - - 0 1", D7, D5, E5, D6, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, CheckAfterMove, testing::ValuesIn(CHECK_CASES),
+                         [](const testing::TestParamInfo<CheckCase>& row) { return row.param.name; });
 
 // ---------------------------------------------------------------------------
 // Castling
@@ -387,18 +429,21 @@ std::int64_t checkedWalk(Board& board, int depth) {
     for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
         const Snapshot before = snapshotOf(board, ListOrder::AsSets);
         const Move move = board.moveStack[i];
-        if (!board.makeMove(move)) {
-            EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "refused " << move.from << "-" << move.to;
+        const bool legal = board.isLegal(move);
+        EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "asked " << toText(move);
+        EXPECT_EQ(board.makeMove(move), legal) << toText(move);
+        if (!legal) {
+            EXPECT_EQ(snapshotOf(board, ListOrder::AsSets), before) << "refused " << toText(move);
             continue;
         }
-        EXPECT_TRUE(board.isConsistent()) << move.from << "-" << move.to;
+        EXPECT_TRUE(board.isConsistent()) << toText(move);
         EXPECT_EQ(board.hply, before.hply + 1);
         EXPECT_EQ(board.side, before.xside);
         EXPECT_FALSE(board.inCheck(before.side));
         leaves += checkedWalk(board, depth - 1);
         board.unmakeMove();
         const Snapshot after = snapshotOf(board, ListOrder::AsSets);
-        EXPECT_EQ(after, before) << "after " << move.from << "-" << move.to;
+        EXPECT_EQ(after, before) << "after " << toText(move);
         if (after != before) return leaves;  // one report per fault is enough
     }
     return leaves;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ostream>
 
 #include "board/board.h"
@@ -20,6 +21,8 @@ struct Snapshot {
     std::array<int, 64> piece{};
     int side = 0, xside = 0, castle = 0, ep = 0, fifty = 0, ply = 0, hply = 0;
     bool whiteCastled = false, blackCastled = false;
+    std::uint64_t pawnKey = 0;
+    std::array<int, 2> pieceMaterial{}, pieceSquareSum{};
     std::array<std::array<int, 6>, 2> counts{};
     std::array<std::array<PieceSquares, 6>, 2> squares{};
 
@@ -41,6 +44,9 @@ inline Snapshot snapshotOf(const Board& board, ListOrder order) {
     s.hply = board.hply;
     s.whiteCastled = board.whiteCastled;
     s.blackCastled = board.blackCastled;
+    s.pawnKey = board.pawnKey;
+    std::copy(std::begin(board.pieceMaterial), std::end(board.pieceMaterial), s.pieceMaterial.begin());
+    std::copy(std::begin(board.pieceSquareSum), std::end(board.pieceSquareSum), s.pieceSquareSum.begin());
     for (int colour : {WHITE, BLACK}) {
         for (int kind = PAWN; kind <= KING; ++kind) {
             const int count = board.pieceLists.countOf(colour, kind);
@@ -62,7 +68,9 @@ inline void PrintTo(const Snapshot& s, std::ostream* out) {
         *out << static_cast<char>(s.color[sq] == WHITE ? letter - 'a' + 'A' : letter) << (sq % 8 == 7 ? "/" : "");
     }
     *out << " side " << s.side << " castle " << s.castle << " ep " << s.ep << " fifty " << s.fifty << " ply " << s.ply
-         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " lists";
+         << " hply " << s.hply << " castled " << s.whiteCastled << s.blackCastled << " pawn key " << s.pawnKey
+         << " material " << s.pieceMaterial[WHITE] << "/" << s.pieceMaterial[BLACK] << " square sums "
+         << s.pieceSquareSum[WHITE] << "/" << s.pieceSquareSum[BLACK] << " lists";
     for (int colour : {WHITE, BLACK})
         for (int kind = PAWN; kind <= KING; ++kind) {
             *out << " " << LETTERS[kind] << colour << ":";

@@ -8,6 +8,7 @@
 // of its own; the tool times that alone as well and prints the difference.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -41,6 +42,9 @@ struct Position {
     int color[64];
     int piece[64];
     PieceList pieceLists;
+    std::uint64_t pawnKey;
+    int pieceMaterial[2];
+    int pieceSquareSum[2];
     int side;
     int castle;
     bool whiteCastled;
@@ -56,6 +60,9 @@ void copyEvaluatedFields(const From& from, To& to) {
     std::copy(std::begin(from.color), std::end(from.color), to.color);
     std::copy(std::begin(from.piece), std::end(from.piece), to.piece);
     to.pieceLists = from.pieceLists;
+    to.pawnKey = from.pawnKey;
+    std::copy(std::begin(from.pieceMaterial), std::end(from.pieceMaterial), to.pieceMaterial);
+    std::copy(std::begin(from.pieceSquareSum), std::end(from.pieceSquareSum), to.pieceSquareSum);
     to.side = from.side;
     to.castle = from.castle;
     to.whiteCastled = from.whiteCastled;
