@@ -77,75 +77,122 @@ void CommandLoop::run() {
     printBanner(out);
     std::string line;
     // End of input ends the program as "quit" does.
-    if (readCommandLine(in, line)) continueAfter(line);
+    if (nextLine(line)) continueAfter(line);
 }
 
-// The engine is to move only once a command has made it so.
+// The engine is to move, or to analyse, only once a command has made it so.
 void CommandLoop::continueAfter(std::string_view firstLine) {
     std::string line;
     for (bool more = handleLine(firstLine); more; more = handleLine(line)) {
         out.flush();
         engineTurn();
-        if (!readCommandLine(in, line)) return;
+        analyse();
+        if (!nextLine(line)) return;
     }
+}
+
+// A line stopped an analysis and waits first; once the input has its own
+// reader, every line comes from there; before that, straight from the input.
+bool CommandLoop::nextLine(std::string& line) {
+    if (hasDeferredLine) {
+        line = std::move(deferredLine);
+        hasDeferredLine = false;
+        return true;
+    }
+    if (inputQueue) return inputQueue->waitLine(line);
+    return readCommandLine(in, line);
+}
+
+bool CommandLoop::handleLine(std::string_view line) {
+    const Command command = commandOf(line);
+    // Analysis goes on from whatever position the command leaves.
+    if (analysing && stopsAnalysis(command, line)) analysisDue = true;
+    return execute(command, line);
 }
 
 // The first test that holds decides; "starts with" is a plain prefix test on
 // the line as read, so "newx" is "new" and a leading blank matches nothing.
-bool CommandLoop::handleLine(std::string_view line) {
+// "exit" and "." mean something only in analysis mode.
+Command CommandLoop::commandOf(std::string_view line) const {
     const auto startsWith = [&](std::string_view word) { return line.starts_with(word); };
+    if (startsWith("xboard")) return Command::Xboard;
+    if (startsWith("new")) return Command::New;
+    if (startsWith("quit")) return Command::Quit;
+    if (startsWith("force")) return Command::Force;
+    if (startsWith("white")) return Command::White;
+    if (startsWith("black")) return Command::Black;
+    if (startsWith("level")) return Command::Level;
+    if (startsWith("st")) return Command::St;
+    if (startsWith("sd")) return Command::Sd;
+    if (startsWith("time")) return Command::Time;
+    if (startsWith("otim")) return Command::Otim;
+    if (startsWith("go")) return Command::Go;
+    if (startsWith("hint")) return Command::Hint;
+    if (startsWith("undo")) return Command::Undo;
+    if (startsWith("remove")) return Command::Remove;
+    if (line == "post") return Command::Post;
+    if (line == "nopost") return Command::NoPost;
+    if (startsWith("setboard")) return Command::SetBoard;
+    if (startsWith("protover")) return Command::Protover;
+    if (startsWith("analyze")) return Command::Analyze;
+    if (analysing && startsWith("exit")) return Command::Exit;
+    if (analysing && line == ".") return Command::Status;
+    if (line.size() >= 4) return Command::Move;
+    return Command::Unknown;
+}
+
+// False when the program is to end.
+bool CommandLoop::execute(Command command, std::string_view line) {
     int value = 0;
-    if (startsWith("xboard")) {
-    } else if (startsWith("new")) {
-        position->newGame();
-        regenerate();
-        game.engineSide = BLACK;
-        openingBook->enabled = true;
-    } else if (startsWith("quit")) {
-        return false;
-    } else if (startsWith("force")) {
-        game.engineSide = EMPTY;
-        openingBook->enabled = false;
-    } else if (startsWith("white")) {
-        setSide(WHITE);
-    } else if (startsWith("black")) {
-        setSide(BLACK);
-    } else if (startsWith("level")) {
-        setLevel(line);
-    } else if (startsWith("st")) {
-        if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 1000;
-    } else if (startsWith("sd")) {
-        if (argument(line, value)) game.maxDepth = value;
-    } else if (startsWith("time")) {
-        if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
-    } else if (startsWith("otim")) {
-    } else if (startsWith("go")) {
-        game.engineSide = position->side;
-    } else if (startsWith("hint")) {
-        hint();
-    } else if (startsWith("undo")) {
-        takeBack(1);
-    } else if (startsWith("remove")) {
-        takeBack(2);
-    } else if (line == "post") {
-        game.post = true;
-    } else if (line == "nopost") {
-        game.post = false;
-    } else if (startsWith("setboard")) {
-        setBoardFrom(line);
-    } else if (startsWith("protover")) {
-        out << FEATURES << std::flush;
-    } else if (line.size() >= 4) {
-        playOpponentMove(line);
-    } else {
-        out << "Unknown command: " << line << '\n';
+    switch (command) {
+        case Command::Xboard:
+        case Command::Otim: break;
+        case Command::New:
+            position->newGame();
+            regenerate();
+            game.engineSide = BLACK;
+            openingBook->enabled = true;
+            break;
+        case Command::Quit: return false;
+        case Command::Force:
+            game.engineSide = EMPTY;
+            openingBook->enabled = false;
+            break;
+        case Command::White: setSide(WHITE); break;
+        case Command::Black: setSide(BLACK); break;
+        case Command::Level: setLevel(line); break;
+        case Command::St:
+            if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 1000;
+            break;
+        case Command::Sd:
+            if (argument(line, value)) game.maxDepth = value;
+            break;
+        case Command::Time:
+            if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
+            break;
+        case Command::Go: game.engineSide = position->side; break;
+        case Command::Hint: hint(); break;
+        case Command::Undo: takeBack(1); break;
+        case Command::Remove: takeBack(2); break;
+        case Command::Post: game.post = true; break;
+        case Command::NoPost: game.post = false; break;
+        case Command::SetBoard: setBoardFrom(line); break;
+        case Command::Protover: out << FEATURES << std::flush; break;
+        case Command::Analyze: enterAnalysis(); break;
+        case Command::Exit: leaveAnalysis(); break;
+        case Command::Status: reportStatus(); break;
+        case Command::Move: playOpponentMove(line); break;
+        case Command::Unknown: out << "Unknown command: " << line << '\n'; break;
     }
     return true;
 }
 
 // After every change of position the ply-0 list holds its moves, so that the
 // opponent's moves can be looked up in it.
-void CommandLoop::regenerate() { position->generateMoves(); }
+void CommandLoop::regenerate() {
+    position->generateMoves();
+    resultSaid = false;
+}
 
 // Changing the side to move by hand also forgets the en-passant square: no
 // en-passant capture can be right afterwards, and a stale square would let
@@ -193,7 +240,7 @@ void CommandLoop::playOpponentMove(std::string_view line) {
         return;
     }
     regenerate();
-    checkGameEnd(b, out);
+    resultSaid = checkGameEnd(b, out);
 }
 
 void CommandLoop::takeBack(int moves) {
@@ -215,7 +262,7 @@ void CommandLoop::think() {
 
 void CommandLoop::engineTurn() {
     Board& b = *position;
-    while (b.side == game.engineSide) {
+    while (!analysing && b.side == game.engineSide) {
         // A game longer than the history holds cannot go on, so no move is
         // searched for; resigning tells the controller so instead of leaving
         // it to wait for a move until the flag falls.
@@ -236,13 +283,18 @@ void CommandLoop::engineTurn() {
         if (game.movesPerControl > 0 && game.movesDone >= game.movesPerControl) game.movesDone = 1;
         regenerate();
         b.updateMenBaseline();
-        checkGameEnd(b, out);
+        resultSaid = checkGameEnd(b, out);
     }
 }
 
 // A hint is the move the engine would play, always found against the clock;
-// with the history full no move could be played, and none is suggested.
+// an analysis has its line at hand; with the history full no move could be
+// played, and none is suggested.
 void CommandLoop::hint() {
+    if (analysing) {
+        analysisHint();
+        return;
+    }
     if (position->historyFull()) return;
     Search& s = *searchState;
     s.think(game.post ? 1 : 0, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/input_queue.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -27,6 +29,34 @@ struct GameSettings {
 // The start-up banner; a UCI controller skips it as lines it does not know.
 void printBanner(std::ostream& out);
 
+// What a line asks for: the first of the protocol's prefix tests that holds.
+enum class Command {
+    Xboard,
+    New,
+    Quit,
+    Force,
+    White,
+    Black,
+    Level,
+    St,
+    Sd,
+    Time,
+    Otim,
+    Go,
+    Hint,
+    Undo,
+    Remove,
+    Post,
+    NoPost,
+    SetBoard,
+    Protover,
+    Analyze,
+    Exit,
+    Status,
+    Move,
+    Unknown
+};
+
 class CommandLoop {
 public:
     CommandLoop(std::istream& in, std::ostream& out);
@@ -37,15 +67,23 @@ public:
     void continueAfter(std::string_view firstLine);
     // Handles one line; false when the program is to end.
     bool handleLine(std::string_view line);
+    // Before the program ends at once: see InputQueue::letReaderGo.
+    void letInputGo() {
+        if (inputQueue) inputQueue->letReaderGo();
+    }
     // While the engine is to move: think, announce, play, adjudicate.
     void engineTurn();
 
     const GameSettings& settings() const { return game; }
+    bool inAnalysis() const { return analysing; }
     Board& board() { return *position; }
     Search& searcher() { return *searchState; }
     OpeningBook& book() { return *openingBook; }
 
 private:
+    Command commandOf(std::string_view line) const;
+    bool execute(Command command, std::string_view line);
+    bool nextLine(std::string& line);
     void regenerate();
     void setSide(int colour);
     void setLevel(std::string_view line);
@@ -54,6 +92,16 @@ private:
     void takeBack(int moves);
     void hint();
     void think();
+
+    // Analysis mode (analysis_mode.cpp).
+    void enterAnalysis();
+    void leaveAnalysis();
+    void analyse();
+    static bool onInputWhileAnalysing(void* loop);
+    bool takeInputWhileAnalysing();
+    bool stopsAnalysis(Command command, std::string_view line) const;
+    void reportStatus();
+    void analysisHint();
 
     std::istream& in;
     std::ostream& out;
@@ -66,6 +114,21 @@ private:
     std::unique_ptr<Search> searchState;
     std::unique_ptr<Board> position;
     GameSettings game;
+
+    // Whether the result line of the current position has been printed, so
+    // that an analysis of a mated position says so only once.
+    bool resultSaid = false;
+
+    // Analysis mode. The input is read on a thread of its own from the first
+    // "analyze" on, so that the analysis hears commands while it searches; a
+    // session that never analyses reads its input on this thread alone, as it
+    // always has. A command that stops the analysis waits in deferredLine to
+    // be handled at the root, and the position is analysed again afterwards.
+    std::unique_ptr<InputQueue> inputQueue;
+    bool analysing = false;
+    bool analysisDue = false;
+    bool hasDeferredLine = false;
+    std::string deferredLine;
 };
 
 }  // namespace kestrova

@@ -18,7 +18,8 @@ std::optional<Move> firstLegalMove(Board& board) {
 // search's quick count of occupied squares is never below the exact count
 // (no castling, capture or pawn move lies between two equal positions), so
 // it spares the exact count's walk back through the game in most positions.
-void checkGameEnd(Board& board, std::ostream& out) {
+bool checkGameEnd(Board& board, std::ostream& out) {
+    bool ended = true;
     if (!firstLegalMove(board)) {
         if (board.inCheck(board.side))
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
@@ -30,8 +31,11 @@ void checkGameEnd(Board& board, std::ostream& out) {
         out << "1/2-1/2 {Draw by fifty move rule}\n";
     } else if (board.insufficientMaterial()) {
         out << "1/2-1/2 {Draw insufficient material}\n";
+    } else {
+        ended = false;
     }
     out.flush();
+    return ended;
 }
 
 }  // namespace kestrova

@@ -14,6 +14,7 @@ namespace kestrova {
 std::optional<Move> firstLegalMove(Board& board);
 
 // Needs the ply-0 list of the current position; leaves the board as found.
-void checkGameEnd(Board& board, std::ostream& out);
+// True when the game has ended and a result line was printed.
+bool checkGameEnd(Board& board, std::ostream& out);
 
 }  // namespace kestrova

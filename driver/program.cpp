@@ -31,24 +31,31 @@ constexpr std::string_view HELP_END =
     "  --help         print this text and exit\n"
     "  --version      print the version and exit\n";
 
+// After "quit" an input reader (UCI's, or xboard's once it has analysed) may
+// still wait on the console: the loop lets it go, and the process ends without
+// taking the loop apart, which would wait for the reader.
+[[noreturn]] void endWithoutTakingApart() {
+    std::cout.flush();
+    std::exit(0);
+}
+
 int speakProtocol() {
-    // xboard interrupts engines that have not asked it not to; the engine reads
-    // no input while it thinks under xboard, so the signal has nothing to do.
+    // xboard interrupts engines that have not asked it not to; the engine
+    // hears its commands as lines, so the signal has nothing to do here.
     std::signal(SIGINT, SIG_IGN);
     kestrova::printBanner(std::cout);
     std::string first;
     if (!kestrova::readCommandLine(std::cin, first)) return 0;
-    if (!kestrova::isUciCommand(first)) {
-        kestrova::CommandLoop(std::cin, std::cout).continueAfter(first);
-        return 0;
+    if (kestrova::isUciCommand(first)) {
+        kestrova::UciLoop uci(std::cin, std::cout);
+        uci.continueAfter(first);
+        uci.letInputGo();
+        endWithoutTakingApart();
     }
-    // After "quit" the input reader may still wait on the console: the
-    // process ends without taking the loop apart.
-    kestrova::UciLoop uci(std::cin, std::cout);
-    uci.continueAfter(first);
-    uci.letInputGo();
-    std::cout.flush();
-    std::exit(0);
+    kestrova::CommandLoop xboard(std::cin, std::cout);
+    xboard.continueAfter(first);
+    xboard.letInputGo();
+    endWithoutTakingApart();
 }
 
 // The closing line is the one distributed testers read the signature and

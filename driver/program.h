@@ -5,7 +5,8 @@
 
 namespace kestrova {
 
-// Returns the exit status; after a UCI run it ends the process itself.
+// Returns the exit status; after a run of either protocol it ends the process
+// itself.
 int runProgram(int argc, char** argv);
 
 }  // namespace kestrova

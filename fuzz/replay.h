@@ -44,6 +44,9 @@ constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 //  - an "sd" line has each run of digits shrunk to one digit, 0, 1 or 2.
 // Rewriting the digits, and not dropping or re-writing the lines, keeps the
 // engine's own reading of signs, colons, junk and missing arguments under test.
+// Analysis mode needs no defusing: its input reader reaches the end of the
+// input at once, and an analysis stops within a thousand nodes of hearing a
+// line that changes the position, or the end of the input.
 inline std::string defuseClockLine(std::string line) {
     std::size_t i = 0;
     if (line.starts_with("level")) {

@@ -23,6 +23,20 @@ constexpr int MATE_SCORE = 10000;
 constexpr int PV_BONUS = 1000000;
 // Deepest iteration of a search against the clock.
 constexpr int MAX_TIMED_DEPTH = 31;
+// Deepest iteration of an analysis: every line of it already runs into the
+// ply limit, where nodes are scored by the static evaluation.
+constexpr int MAX_ANALYSIS_DEPTH = LEAF_PLY;
+
+// An analysis as a status request sees it: while it searches, the iteration
+// in progress; once it has ended by itself, the last iteration it finished.
+struct SearchStatus {
+    std::int64_t elapsedMs = 0;
+    std::int64_t nodes = 0;
+    int depth = 0;
+    int movesLeft = 0;            // legal root moves not yet finished at this depth
+    int totalMoves = 0;           // legal root moves in all
+    std::optional<Move> current;  // the root move being searched
+};
 
 // How a finished iteration is reported: xboard's thinking line or UCI's
 // info line.
@@ -49,6 +63,12 @@ public:
     // Chooses a move by searching every depth up to maxDepth; with a clock
     // (timeMs not 0) it gives up where think would.
     void thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& board);
+    // Analysis: iteration after iteration up to MAX_ANALYSIS_DEPTH, with no
+    // clock and no book, a thinking line after every finished iteration.
+    // Only the input hook ends it early.
+    void analyse(Board& board);
+    // Where the analysis stands; cheap enough to ask from the input hook.
+    SearchStatus status() const;
     // Iterates up to the limits' depth, or until a mate is found, and gives up
     // the iteration in progress once the time or the nodes have run out.
     void thinkWithin(int post, const SearchLimits& limits, Board& board);
@@ -101,7 +121,10 @@ private:
     bool probeBook();
     void startSearch(Board& searched, std::int64_t start, std::int64_t timeMs);
     int searchIteration();
+    bool deepenTo(int post, int maxDepth);
     void keepAMoveAfterStop();
+    void recordRootMoves();
+    int movesFinishedAtRoot(int slot) const;
     void recordIterationTime(int elapsedMs, int depth);
     void printThinkingLine(int score, std::int64_t since);
     void printInfoLine(int score, std::int64_t since);
@@ -114,6 +137,17 @@ private:
     const std::atomic<bool>* inputPending = nullptr;
     InputHook inputHook = nullptr;
     void* inputOwner = nullptr;
+
+    // What an analysis keeps for its status, set once at its start so that
+    // the search itself does no bookkeeping: the legal root moves as a mask of
+    // target squares per from-square, their number, and the history length at
+    // the root, where the move being searched is recorded while it is on the
+    // board. The time of the end freezes the status of a finished analysis.
+    std::uint64_t rootLegalTargets[64] = {};
+    int rootMoveCount = 0;
+    int rootHistoryLength = 0;
+    bool analysing = false;
+    std::int64_t analysisEndMs = 0;
 };
 
 // Milliseconds of a steady wall clock.

@@ -154,14 +154,19 @@ void Search::thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& se
     if (probeBook()) return;
     startTime = nowMs();
     startSearch(searched, startTime, timeMs);
+    if (!deepenTo(post, maxDepth)) keepAMoveAfterStop();
+}
+
+// Every depth from 1 to maxDepth, timed from startTime, with no clock test
+// between them. False when a stop cut an iteration short; that iteration
+// prints no thinking line.
+bool Search::deepenTo(int post, int maxDepth) {
     for (iterationDepth = 1; iterationDepth <= maxDepth; ++iterationDepth) {
         const int score = searchIteration();
-        if (stopped) {
-            keepAMoveAfterStop();
-            return;
-        }
+        if (stopped) return false;
         if (post == 1) printThinkingLine(score, startTime);
     }
+    return true;
 }
 
 void Search::thinkWithin(int post, const SearchLimits& limits, Board& searched) {

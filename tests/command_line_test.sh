@@ -2,7 +2,8 @@
 # tests/command_line_test.sh KESTROVA
 # The program as a shell user and a controller start it: its arguments, the
 # choice of protocol by the first command, the bench's closing line, and an
-# end at "quit" while a search runs and the input stays open.
+# end at "quit" while a search or an xboard analysis runs and the input stays
+# open.
 set -uo pipefail
 readonly engine=${1:?usage: command_line_test.sh KESTROVA}
 failures=0
@@ -46,33 +47,42 @@ expect_run xboard 0 '^feature myname="Kestrova 0.6" setboard=1 variants="normal"
     -- bash -c "printf 'xboard\nprotover 2\nquit\n' | '$engine'"
 expect_run not_uci 0 '^Unknown command: ucinewgame$' '' -- bash -c "printf 'ucinewgame\nuci\n' | '$engine'"
 
-# "quit" during an infinite search ends the program although the input stays
-# open: the reader thread, blocked on it, must not hold the program up.
+# "quit" during a search ends the program although the input stays open:
+# the reader thread, blocked on it, must not hold the program up.
+# quit_while_searching NAME FIRST_LINES LINE_DURING_THE_SEARCH ANSWER_TO_IT NEVER
+# sends the first lines, then a line the engine answers while it searches,
+# then "quit"; the output must hold the answer and no line matching NEVER.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkfifo "$work/input"
-"$engine" <"$work/input" >"$work/output" &
-engine_pid=$!
-exec 3>"$work/input"
-printf 'uci\nposition startpos\ngo infinite\n' >&3
-sleep 1
-printf 'isready\n' >&3
-sleep 0.5
-printf 'quit\n' >&3
-for ((tenths = 0; tenths < 200; ++tenths)); do
-    kill -0 "$engine_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$engine_pid" 2>/dev/null; then
-    fail "quit during a search: the program did not end"
-    kill "$engine_pid"
-fi
-wait "$engine_pid"
-code=$?
-exec 3>&-
-((code == 0)) || fail "quit during a search: exit status $code"
-grep -q '^readyok$' "$work/output" || fail "quit during a search: no readyok while searching"
-grep -q '^bestmove' "$work/output" && fail "quit during a search: a bestmove was printed"
+quit_while_searching() {
+    local name=$1 first=$2 during=$3 answer=$4 never=$5
+    rm -f "$work/input"
+    mkfifo "$work/input"
+    "$engine" <"$work/input" >"$work/output" &
+    local engine_pid=$!
+    exec 3>"$work/input"
+    printf '%b' "$first" >&3
+    sleep 1
+    printf '%s\n' "$during" >&3
+    sleep 0.5
+    printf 'quit\n' >&3
+    for ((tenths = 0; tenths < 200; ++tenths)); do
+        kill -0 "$engine_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$engine_pid" 2>/dev/null; then
+        fail "$name: the program did not end"
+        kill "$engine_pid"
+    fi
+    wait "$engine_pid"
+    local code=$?
+    exec 3>&-
+    ((code == 0)) || fail "$name: exit status $code"
+    grep -Eq "$answer" "$work/output" || fail "$name: no answer to $during while searching"
+    grep -Eq "$never" "$work/output" && fail "$name: a line matching /$never/ was printed"
+}
+quit_while_searching "quit during a search" 'uci\nposition startpos\ngo infinite\n' isready '^readyok$' '^bestmove'
+quit_while_searching "quit during an xboard analysis" 'xboard\nnew\nforce\nanalyze\n' . '^stat01: ' '^move '
 
 # Without "quit", the end of input ends a UCI run too, answering the search first.
 output=$(printf 'uci\nposition startpos moves e2e4\ngo depth 2\n' | timeout 30 "$engine")

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <sstream>
 
 #include "board/board.h"
 #include "book/book.h"
