@@ -85,7 +85,7 @@ struct HistoryEntry {
     int ep = -1;          // en-passant square before the move
     int fifty = 0;        // fifty-move clock before the move
     std::uint64_t pawnKey = 0;  // pawn key before the move
-    std::uint64_t occupied = 0; // occupied squares before the move
+    std::uint64_t occupied = 0;  // occupied squares before the move
     int pieceMaterial[2] = {};  // and the sums of board/piece_values.h
     int pieceSquareSum[2] = {};
 };
