@@ -42,6 +42,7 @@ struct Position {
     int color[64];
     int piece[64];
     PieceList pieceLists;
+    std::uint64_t occupied;
     std::uint64_t pawnKey;
     int pieceMaterial[2];
     int pieceSquareSum[2];
@@ -52,6 +53,7 @@ struct Position {
     int whiteMenBaseline;
     int blackMenBaseline;
     int mobility[2];
+    int score;  // what evaluate gave on the board the position came from
 };
 
 // Board and Position name these fields alike, so one copy serves both ways.
@@ -60,6 +62,7 @@ void copyEvaluatedFields(const From& from, To& to) {
     std::copy(std::begin(from.color), std::end(from.color), to.color);
     std::copy(std::begin(from.piece), std::end(from.piece), to.piece);
     to.pieceLists = from.pieceLists;
+    to.occupied = from.occupied;
     to.pawnKey = from.pawnKey;
     std::copy(std::begin(from.pieceMaterial), std::end(from.pieceMaterial), to.pieceMaterial);
     std::copy(std::begin(from.pieceSquareSum), std::end(from.pieceSquareSum), to.pieceSquareSum);
@@ -80,13 +83,25 @@ void load(Board& board, const Position& p) {
 
 void collect(Board& board, int depth, std::vector<Position>& positions) {
     board.generateMoves();
-    copyEvaluatedFields(board, positions.emplace_back());
+    Position& position = positions.emplace_back();
+    copyEvaluatedFields(board, position);
+    position.score = evaluate(board);
     if (depth == 0) return;
     for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
         if (!board.makeMove(board.moveStack[i])) continue;
         collect(board, depth - 1, positions);
         board.unmakeMove();
     }
+}
+
+// A field the evaluation reads but Position does not carry would leave the
+// one board with a stale value and time a different evaluation.
+bool loadsEvaluateAsCollected(Board& board, const std::vector<Position>& positions) {
+    for (const Position& p : positions) {
+        load(board, p);
+        if (evaluate(board) != p.score) return false;
+    }
+    return true;
 }
 
 // Nanoseconds per position for PASSES passes over all positions; with
@@ -121,6 +136,10 @@ int main() {
         collect(*board, root.depth, positions);
     }
 
+    if (!loadsEvaluateAsCollected(*board, positions)) {
+        std::fprintf(stderr, "kestrova-evalbench: a loaded position does not evaluate as the board it came from\n");
+        return 1;
+    }
     long long scores = 0;
     long long loads = 0;
     timePasses(*board, positions, true, scores);  // warm the caches
