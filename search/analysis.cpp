@@ -10,7 +10,7 @@ void Search::analyse(Board& searched) {
     analysing = true;
     startTime = nowMs();
     iterationDepth = 1;
-    if (rootMoveCount > 0) deepenTo(1, MAX_ANALYSIS_DEPTH);
+    if (rootMoveCount > 0) deepenTo(1, MAX_ANALYSIS_DEPTH, false);
     analysing = false;
     analysisEndMs = nowMs();
 }

@@ -121,7 +121,7 @@ private:
     bool probeBook();
     void startSearch(Board& searched, std::int64_t start, std::int64_t timeMs);
     int searchIteration();
-    bool deepenTo(int post, int maxDepth);
+    bool deepenTo(int post, int maxDepth, bool endEarly);
     void keepAMoveAfterStop();
     void recordRootMoves();
     int movesFinishedAtRoot(int slot) const;

@@ -154,17 +154,19 @@ void Search::thinkToDepth(int post, int maxDepth, std::int64_t timeMs, Board& se
     if (probeBook()) return;
     startTime = nowMs();
     startSearch(searched, startTime, timeMs);
-    if (!deepenTo(post, maxDepth)) keepAMoveAfterStop();
+    if (!deepenTo(post, maxDepth, false)) keepAMoveAfterStop();
 }
 
-// Every depth from 1 to maxDepth, timed from startTime, with no clock test
-// between them. False when a stop cut an iteration short; that iteration
-// prints no thinking line.
-bool Search::deepenTo(int post, int maxDepth) {
+// Every depth from 1 to maxDepth, timed from startTime. With `endEarly`, an
+// iteration that found a mate, or that ended past the move time or the node
+// limit, is the last; without it nothing is tested between iterations. False
+// when a stop cut an iteration short; that iteration prints no thinking line.
+bool Search::deepenTo(int post, int maxDepth, bool endEarly) {
     for (iterationDepth = 1; iterationDepth <= maxDepth; ++iterationDepth) {
         const int score = searchIteration();
         if (stopped) return false;
         if (post == 1) printThinkingLine(score, startTime);
+        if (endEarly && (score > MATE_FOUND || score < -MATE_FOUND || nowMs() >= stopAt || nodes >= nodeLimit)) break;
     }
     return true;
 }
@@ -176,15 +178,7 @@ void Search::thinkWithin(int post, const SearchLimits& limits, Board& searched) 
     startSearch(searched, startTime, 0);
     if (limits.moveTimeMs >= 0) stopAt = startTime + limits.moveTimeMs;
     if (limits.maxNodes >= 0) nodeLimit = limits.maxNodes;
-    for (iterationDepth = 1; iterationDepth <= limits.maxDepth; ++iterationDepth) {
-        const int score = searchIteration();
-        if (stopped) {
-            keepAMoveAfterStop();
-            return;
-        }
-        if (post == 1) printThinkingLine(score, startTime);
-        if (score > MATE_FOUND || score < -MATE_FOUND || nowMs() >= stopAt || nodes >= nodeLimit) return;
-    }
+    if (!deepenTo(post, limits.maxDepth, true)) keepAMoveAfterStop();
 }
 
 // The mean of the last three times predicts a depth; each time a depth is
