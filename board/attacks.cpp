@@ -1,4 +1,6 @@
 // Whether a side attacks a square: the base of every check and legality test.
+#include <cassert>
+
 #include "board/board.h"
 #include "board/geometry.h"
 
@@ -46,71 +48,80 @@ bool Board::checkedByLastMove() const {
     const Move& last = history[hply - 1].move;
     const int king = pieceLists.kingSquare(side);
     if (last.bits & (CASTLE | EN_PASSANT)) return isAttacked(xside, king);
+    // The man that moved: it checks when the king is within its reach on an
+    // empty board and, for a slider, nothing stands between.
     const int to = last.to;
-    switch (piece[to]) {
-        case PAWN: {
-            // A pawn of the side that moved attacks diagonally forward.
-            const int forwardLeft = xside == WHITE ? to - 9 : to + 7;
-            const int forwardRight = xside == WHITE ? to - 7 : to + 9;
-            if ((fileOf(to) != 0 && king == forwardLeft) || (fileOf(to) != 7 && king == forwardRight)) return true;
-            break;
-        }
-        case KNIGHT:
-            if (geometry.knightReach[to][king]) return true;
-            break;
-        case BISHOP:
-            if (geometry.diagonalReach[to][king] && slideReaches(to, king)) return true;
-            break;
-        case ROOK:
-            if (geometry.lineStep[to][king] != 0 && !geometry.diagonalReach[to][king] && slideReaches(to, king))
-                return true;
-            break;
-        case QUEEN:
-            if (geometry.lineStep[to][king] != 0 && slideReaches(to, king)) return true;
-            break;
-        default:  // a king gives no check
-            break;
-    }
+    const int kind = piece[to];
+    if ((geometry.reachSquares[xside][kind][to] & squareBit(king)) != 0 && (kind <= KNIGHT || slideReaches(to, king)))
+        return true;
     // Discovered: the first piece on the line from the king through the
     // square the move left.
     const int direction = geometry.lineRay[king][last.from];
     return direction >= 0 && sliderOnRay(king, direction, 0);
 }
 
-bool Board::isAttacked(int byColour, int target) const {
+// Every man of `byColour` that attacks `target` is passed to found(square),
+// in a fixed order (pawns, knights, king, bishops, rooks, queens), until it
+// returns true. Returns whether it did.
+template <typename Found>
+bool Board::findAttacker(int byColour, int target, Found found) const {
     const PieceList& lists = pieceLists;
 
     // Pawns: a white pawn attacks up the board (toward square 0), so the white
     // pawns that hit the target stand one row below it, a black one one above.
     const int file = fileOf(target);
+    const auto pawnOn = [&](int sq) { return color[sq] == byColour && piece[sq] == PAWN; };
     if (byColour == WHITE) {
-        if (file != 0 && target + 7 < 64 && color[target + 7] == WHITE && piece[target + 7] == PAWN) return true;
-        if (file != 7 && target + 9 < 64 && color[target + 9] == WHITE && piece[target + 9] == PAWN) return true;
+        if (file != 0 && target + 7 < 64 && pawnOn(target + 7) && found(target + 7)) return true;
+        if (file != 7 && target + 9 < 64 && pawnOn(target + 9) && found(target + 9)) return true;
     } else {
-        if (file != 7 && target - 7 >= 0 && color[target - 7] == BLACK && piece[target - 7] == PAWN) return true;
-        if (file != 0 && target - 9 >= 0 && color[target - 9] == BLACK && piece[target - 9] == PAWN) return true;
+        if (file != 7 && target - 7 >= 0 && pawnOn(target - 7) && found(target - 7)) return true;
+        if (file != 0 && target - 9 >= 0 && pawnOn(target - 9) && found(target - 9)) return true;
     }
 
-    for (int i = 0; i < lists.countOf(byColour, KNIGHT); ++i)
-        if (geometry.knightReach[lists.squareAt(byColour, KNIGHT, i)][target]) return true;
+    for (int i = 0; i < lists.countOf(byColour, KNIGHT); ++i) {
+        const int from = lists.squareAt(byColour, KNIGHT, i);
+        if (geometry.knightReach[from][target] && found(from)) return true;
+    }
 
-    if (geometry.kingReach[lists.kingSquare(byColour)][target]) return true;
+    const int king = lists.kingSquare(byColour);
+    if (geometry.kingReach[king][target] && found(king)) return true;
 
     for (int i = 0; i < lists.countOf(byColour, BISHOP); ++i) {
         const int from = lists.squareAt(byColour, BISHOP, i);
-        if (geometry.diagonalReach[from][target] && slideReaches(from, target)) return true;
+        if (geometry.diagonalReach[from][target] && slideReaches(from, target) && found(from)) return true;
     }
     for (int i = 0; i < lists.countOf(byColour, ROOK); ++i) {
         const int from = lists.squareAt(byColour, ROOK, i);
         if (geometry.lineStep[from][target] != 0 && !geometry.diagonalReach[from][target] &&
-            slideReaches(from, target))
+            slideReaches(from, target) && found(from))
             return true;
     }
     for (int i = 0; i < lists.countOf(byColour, QUEEN); ++i) {
         const int from = lists.squareAt(byColour, QUEEN, i);
-        if (geometry.lineStep[from][target] != 0 && slideReaches(from, target)) return true;
+        if (geometry.lineStep[from][target] != 0 && slideReaches(from, target) && found(from)) return true;
     }
     return false;
+}
+
+bool Board::isAttacked(int byColour, int target) const {
+    return findAttacker(byColour, target, [](int) { return true; });
+}
+
+std::uint64_t Board::checkingMen() const {
+    std::uint64_t men = 0;
+    findAttacker(xside, pieceLists.kingSquare(side), [&](int sq) {
+        men |= squareBit(sq);
+        return false;
+    });
+    return men;
+}
+
+std::uint64_t Board::checkers() {
+    std::uint64_t& known = checkersAtPly[ply];
+    if (known == UNKNOWN_CHECKERS) known = checkingMen();
+    assert(known == checkingMen());
+    return known;
 }
 
 }  // namespace kestrova

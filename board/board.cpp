@@ -42,10 +42,10 @@ std::uint64_t pawnKeyOfLists(const PieceList& lists) {
     return key;
 }
 
-std::uint64_t occupiedOfSquares(const int (&color)[64]) {
+std::uint64_t squaresOfColour(const int (&color)[64], int colour) {
     std::uint64_t squares = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (color[sq] != EMPTY) squares |= std::uint64_t{1} << sq;
+        if (color[sq] == colour) squares |= squareBit(sq);
     return squares;
 }
 
@@ -78,6 +78,7 @@ constexpr CastlingHome CASTLING_HOMES[4] = {
 
 Board::Board(HistoryTable& table) : historyScores(table) {
     for (signed char& known : checkAtPly) known = UNKNOWN;
+    for (std::uint64_t& known : checkersAtPly) known = UNKNOWN_CHECKERS;
     newGame();
 }
 
@@ -112,11 +113,13 @@ void Board::setSideToMove(int colour) {
 void Board::placementChanged() {
     pieceLists.rebuild(color, piece);
     pawnKey = pawnKeyOfLists(pieceLists);
-    occupied = occupiedOfSquares(color);
+    for (int colour : {WHITE, BLACK}) occupiedBy[colour] = squaresOfColour(color, colour);
+    occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     for (int colour : {WHITE, BLACK}) {
         pieceMaterial[colour] = materialOfLists(pieceLists, colour);
         pieceSquareSum[colour] = pieceSquareSumOfLists(pieceLists, colour);
     }
+    forgetCheck();
 }
 
 void Board::updateMenBaseline() {
@@ -213,9 +216,11 @@ bool countersInBounds(const Board& board) {
 bool Board::isConsistent() const {
     if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
     if (!countersInBounds(*this) || !listsMatchSquares(*this)) return false;
-    if (pawnKey != pawnKeyOfLists(pieceLists) || occupied != occupiedOfSquares(color)) return false;
+    if (pawnKey != pawnKeyOfLists(pieceLists)) return false;
+    if (occupied != (occupiedBy[WHITE] | occupiedBy[BLACK])) return false;
     for (int colour : {WHITE, BLACK})
-        if (pieceMaterial[colour] != materialOfLists(pieceLists, colour) ||
+        if (occupiedBy[colour] != squaresOfColour(color, colour) ||
+            pieceMaterial[colour] != materialOfLists(pieceLists, colour) ||
             pieceSquareSum[colour] != pieceSquareSumOfLists(pieceLists, colour))
             return false;
     // Every move from or to a king's or rook's home square clears the rights

@@ -54,7 +54,8 @@ public:
     bool isAttacked(int byColour, int target) const;
     bool inCheck(int colour) const { return isAttacked(colour ^ 1, pieceLists.kingSquare(colour)); }
     // inCheck(side), worked out once per position of a ply and remembered
-    // until the position at that ply changes (a generation, a move, a setup).
+    // until the position at that ply changes (a move, a setup, a hand edit
+    // followed by placementChanged).
     bool sideToMoveInCheck() {
         signed char& known = checkAtPly[ply];
         if (known == UNKNOWN) known = hply >= 2 ? checkedByLastMove() : inCheck(side);
@@ -138,9 +139,11 @@ public:
     int hply = 0;
     // The pawn placement's key (board/pawn_key.h), kept by make and unmake.
     std::uint64_t pawnKey = 0;
-    // The occupied squares, bit n for square n, kept by make and unmake: the
-    // capture generation finds a slider's target on a ray in one step.
+    // The occupied squares, bit n for square n, in all and per colour, kept
+    // by make and unmake: the capture generation finds a slider's target on a
+    // ray in one step, and whether a man in reach is one to take.
     std::uint64_t occupied = 0;
+    std::uint64_t occupiedBy[2] = {};
     // Per colour, kept by make and unmake (board/piece_values.h): the material
     // of the knights, bishops, rooks and queens, and the sum of their values
     // on their squares.
@@ -167,12 +170,15 @@ public:
     // scheme, what those terms came to. Indexed by colour where they differ.
     struct PawnCacheEntry {
         std::uint64_t key = 0;
-        int score = 0;                         // white's pawn terms less black's
-        signed char queenSideShelter[2] = {};  // for a king on the a- to c-file of its back rank
-        signed char kingSideShelter[2] = {};   // for a king on the f- to h-file
+        std::int16_t score = 0;  // white's pawn terms less black's
+        // Per colour the shelter of a king on the a- to c-file of its back
+        // rank, 0 (a king anywhere else), and on the f- to h-file.
+        signed char kingShelter[2][3] = {};
         signed char rookFileBonus[2][8] = {};  // for a rook on each file
     };
-    static constexpr int PAWN_CACHE_SIZE = 16384;
+    // Two megabytes: a search of a middle game meets tens of thousands of
+    // pawn placements, and a smaller table loses many of them.
+    static constexpr int PAWN_CACHE_SIZE = 65536;
     PawnCacheEntry pawnCache[PAWN_CACHE_SIZE];
 
     // A side counts as castled once it castles, or when it has no rights left
@@ -184,16 +190,29 @@ private:
     static constexpr signed char UNKNOWN = -1;
     // Per ply: whether the side to move is in check, or UNKNOWN.
     signed char checkAtPly[MAX_PLY + 1] = {};
+    // Per ply: the men giving check to the side to move, worked out when a
+    // move out of check is judged; no position has every square attacking.
+    static constexpr std::uint64_t UNKNOWN_CHECKERS = ~std::uint64_t{0};
+    std::uint64_t checkersAtPly[MAX_PLY + 1] = {};
 
     bool slideReaches(int from, int target) const;
     bool leavesPin(int king, int from, int to) const;
     bool sliderOnRay(int king, int ray, std::uint64_t ignored) const;
+    template <typename Found>
+    bool findAttacker(int byColour, int target, Found found) const;
+    std::uint64_t checkingMen() const;
+    // checkingMen(), remembered per ply as sideToMoveInCheck remembers.
+    std::uint64_t checkers();
+    bool answersCheck(int king, int to);
     bool checkedByLastMove() const;
     enum class Verdict { ILLEGAL, LEGAL, PLAY_TO_SEE };
     Verdict judge(const Move& move);
     void play(const Move& move);
     void keepListOrderOfRefusedMove(const Move& move);
-    void forgetCheck() { checkAtPly[ply] = UNKNOWN; }
+    void forgetCheck() {
+        checkAtPly[ply] = UNKNOWN;
+        checkersAtPly[ply] = UNKNOWN_CHECKERS;
+    }
 };
 
 }  // namespace kestrova

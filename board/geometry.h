@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/types.h"
+
 namespace kestrova {
 
 // 12 columns x 12 rows with a border two cells wide: any knight offset added
@@ -73,6 +75,10 @@ struct Geometry {
     // its lowest or highest bit, and the squares between two aligned squares
     // are those of one's ray that the other's lacks.
     std::uint64_t raySquares[64][8] = {};
+    // Indexed [colour][kind][square]: the squares a man of that colour and
+    // kind attacks from the square on an empty board. The kind may also be
+    // EMPTY, which attacks nothing, so any square can be looked up as it is.
+    std::uint64_t reachSquares[2][7][64] = {};
 };
 
 constexpr void buildRay(int square, Offset direction, SquareEntry (&ray)[8]) {
@@ -92,9 +98,11 @@ constexpr void buildSteps(int square, const Offset (&offsets)[8], SquareEntry (&
     steps[length] = -1;
 }
 
-constexpr std::uint64_t squaresOfRay(const SquareEntry (&ray)[8]) {
+// The squares of a ray or of a list of steps, ended by -1, as a set.
+template <int N>
+constexpr std::uint64_t squaresOf(const SquareEntry (&list)[N]) {
     std::uint64_t squares = 0;
-    for (int i = 0; ray[i] >= 0; ++i) squares |= std::uint64_t{1} << ray[i];
+    for (int i = 0; i < N && list[i] >= 0; ++i) squares |= std::uint64_t{1} << list[i];
     return squares;
 }
 
@@ -103,8 +111,8 @@ constexpr void buildRays(Geometry& g) {
         for (int d = 0; d < 4; ++d) {
             buildRay(sq, DIAGONAL_DIRECTIONS[d], g.diagonalRays[sq][d]);
             buildRay(sq, STRAIGHT_DIRECTIONS[d], g.straightRays[sq][d]);
-            g.raySquares[sq][d] = squaresOfRay(g.diagonalRays[sq][d]);
-            g.raySquares[sq][4 + d] = squaresOfRay(g.straightRays[sq][d]);
+            g.raySquares[sq][d] = squaresOf(g.diagonalRays[sq][d]);
+            g.raySquares[sq][4 + d] = squaresOf(g.straightRays[sq][d]);
         }
         buildSteps(sq, KNIGHT_OFFSETS, g.knightSteps[sq]);
         buildSteps(sq, KING_OFFSETS, g.kingSteps[sq]);
@@ -130,10 +138,33 @@ constexpr void buildReach(Geometry& g) {
     }
 }
 
+// A white pawn takes toward the eighth rank (lower square numbers), a black
+// one toward the first.
+constexpr void buildReachSquares(Geometry& g) {
+    for (int sq = 0; sq < 64; ++sq) {
+        const int file = sq % 8;
+        for (int colour : {WHITE, BLACK}) {
+            std::uint64_t(&reach)[7][64] = g.reachSquares[colour];
+            const int ahead = colour == WHITE ? sq - 8 : sq + 8;
+            if (ahead >= 0 && ahead < 64) {
+                if (file != 0) reach[PAWN][sq] |= std::uint64_t{1} << (ahead - 1);
+                if (file != 7) reach[PAWN][sq] |= std::uint64_t{1} << (ahead + 1);
+            }
+            const std::uint64_t* rays = g.raySquares[sq];
+            reach[KNIGHT][sq] = squaresOf(g.knightSteps[sq]);
+            reach[BISHOP][sq] = rays[0] | rays[1] | rays[2] | rays[3];
+            reach[ROOK][sq] = rays[4] | rays[5] | rays[6] | rays[7];
+            reach[QUEEN][sq] = reach[BISHOP][sq] | reach[ROOK][sq];
+            reach[KING][sq] = squaresOf(g.kingSteps[sq]);
+        }
+    }
+}
+
 constexpr Geometry buildGeometry() {
     Geometry g;
     buildRays(g);
     buildReach(g);
+    buildReachSquares(g);
     return g;
 }
 

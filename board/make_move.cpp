@@ -1,8 +1,10 @@
 // Playing a move on the board in place, with the legality test, and taking
 // it back exactly.
+#include <bit>
 #include <cassert>
 
 #include "board/board.h"
+#include "board/geometry.h"
 #include "board/pawn_key.h"
 #include "board/piece_values.h"
 
@@ -53,10 +55,11 @@ constexpr CastlingPath castlingPath(int kingTo) {
 //   squares the opponent does not attack (the rook's move cannot change that);
 // - any other king move: its square must not be attacked once the king has
 //   left its own, so that a slider cannot attack it through that square;
-// - a side not in check moving another piece: only a piece pinned to the
-//   king can expose it, and only by leaving the line of the pin.
-// En passant (two pieces leave their squares) and moves out of check are
-// played and tested after the move.
+// - any other move: out of check it must take the one checking man or step
+//   between it and the king, and a piece pinned to the king may not leave the
+//   line of the pin.
+// En passant (two pieces leave their squares) is played and tested after the
+// move.
 Board::Verdict Board::judge(const Move& m) {
     const int x = xside;
     if (m.bits & CASTLE) {
@@ -73,8 +76,24 @@ Board::Verdict Board::judge(const Move& m) {
         occupied |= squareBit(m.from);
         return attacked ? Verdict::ILLEGAL : Verdict::LEGAL;
     }
-    if ((m.bits & EN_PASSANT) || sideToMoveInCheck()) return Verdict::PLAY_TO_SEE;
-    return leavesPin(pieceLists.kingSquare(side), m.from, m.to) ? Verdict::ILLEGAL : Verdict::LEGAL;
+    if (m.bits & EN_PASSANT) return Verdict::PLAY_TO_SEE;
+    const int king = pieceLists.kingSquare(side);
+    if (sideToMoveInCheck() && !answersCheck(king, m.to)) return Verdict::ILLEGAL;
+    return leavesPin(king, m.from, m.to) ? Verdict::ILLEGAL : Verdict::LEGAL;
+}
+
+// For a move of a piece other than the king while in check: whether it lands
+// on the checking man or between it and the king. Against two checkers only
+// the king can move.
+bool Board::answersCheck(int king, int to) {
+    const std::uint64_t checking = checkers();
+    if (checking & (checking - 1)) return false;
+    const int checker = std::countr_zero(checking);
+    if (to == checker) return true;
+    const int ray = geometry.lineRay[king][checker];
+    if (ray < 0) return false;
+    const std::uint64_t between = geometry.raySquares[king][ray] & ~geometry.raySquares[checker][ray];
+    return (between & squareBit(to)) != 0;
 }
 
 bool Board::makeMove(const Move& m) {
@@ -129,14 +148,15 @@ void Board::play(const Move& m) {
     entry.ep = ep;
     entry.fifty = fifty;
     entry.pawnKey = pawnKey;
-    entry.occupied = occupied;
+    entry.occupiedBy[WHITE] = occupiedBy[WHITE];
+    entry.occupiedBy[BLACK] = occupiedBy[BLACK];
     entry.pieceMaterial[WHITE] = pieceMaterial[WHITE];
     entry.pieceMaterial[BLACK] = pieceMaterial[BLACK];
     entry.pieceSquareSum[WHITE] = pieceSquareSum[WHITE];
     entry.pieceSquareSum[BLACK] = pieceSquareSum[BLACK];
     ++ply;
     ++hply;
-    checkAtPly[ply] = UNKNOWN;
+    forgetCheck();
 
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
@@ -145,7 +165,7 @@ void Board::play(const Move& m) {
         color[path.rookTo] = s;
         piece[path.rookTo] = ROOK;
         color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
-        occupied ^= squareBit(path.rookFrom) | squareBit(path.rookTo);
+        occupiedBy[s] ^= squareBit(path.rookFrom) | squareBit(path.rookTo);
     }
 
     castle &= castleMask[m.from] & castleMask[m.to];
@@ -176,16 +196,18 @@ void Board::play(const Move& m) {
         pieceSquareSum[s] += PIECE_SQUARE_VALUE[movingPiece][m.to] - PIECE_SQUARE_VALUE[movingPiece][m.from];
     }
     color[m.from] = piece[m.from] = EMPTY;
-    occupied = (occupied & ~squareBit(m.from)) | squareBit(m.to);
+    occupiedBy[s] ^= squareBit(m.from) | squareBit(m.to);
+    occupiedBy[x] &= ~squareBit(m.to);
 
     if (m.bits & EN_PASSANT) {
         const int taken = s == WHITE ? m.to + 8 : m.to - 8;
-        occupied &= ~squareBit(taken);
+        occupiedBy[x] &= ~squareBit(taken);
         pieceLists.remove(x, PAWN, taken);
         pawnKey ^= pawnKeyOf(x, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
+    occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     side = x;
     xside = s;
 }
@@ -204,7 +226,9 @@ void Board::unmakeMove() {
     ep = entry.ep;
     fifty = entry.fifty;
     pawnKey = entry.pawnKey;
-    occupied = entry.occupied;
+    occupiedBy[WHITE] = entry.occupiedBy[WHITE];
+    occupiedBy[BLACK] = entry.occupiedBy[BLACK];
+    occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     pieceMaterial[WHITE] = entry.pieceMaterial[WHITE];
     pieceMaterial[BLACK] = entry.pieceMaterial[BLACK];
     pieceSquareSum[WHITE] = entry.pieceSquareSum[WHITE];

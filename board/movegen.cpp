@@ -47,7 +47,8 @@ public:
           history(board.historyScores),
           out(board.moveStack + board.firstMove[board.ply]),
           own(board.side),
-          forward(board.side == WHITE ? -8 : 8) {}
+          forward(board.side == WHITE ? -8 : 8),
+          enemies(board.occupiedBy[board.side ^ 1]) {}
 
     // Writes the whole list and returns where it ends.
     Move* run();
@@ -67,7 +68,7 @@ private:
 
     void pawn(int from);
     int slide(int from, int kind, bool diagonal);
-    void step(int from, int kind, const SquareEntry (&targets)[9]);
+    void step(int from, int kind, const SquareEntry (&targets)[9], std::uint64_t reach);
     void castling();
     void enPassant();
 
@@ -76,6 +77,8 @@ private:
     Move* out;
     const int own;
     const int forward;
+    // The other side's men, which the capture generation looks for.
+    const std::uint64_t enemies;
 };
 
 // The four promotions of one pawn move stay adjacent, knight to queen: the
@@ -94,6 +97,8 @@ template <bool WITH_QUIETS>
 void MoveWriter<WITH_QUIETS>::pawn(int from) {
     const int ahead = from + forward;
     const bool promotes = own == WHITE ? ahead <= H8 : ahead >= A1;
+    // Most pawns have nothing to do in the capture generation.
+    if (!WITH_QUIETS && !promotes && (geometry.reachSquares[own][PAWN][from] & enemies) == 0) return;
     const int targets[2] = {ahead - 1, ahead + 1};
     const bool onBoard[2] = {fileOf(from) != 0, fileOf(from) != 7};
     for (int k = 0; k < 2; ++k) {
@@ -133,21 +138,31 @@ int MoveWriter<WITH_QUIETS>::slide(int from, int kind, bool diagonal) {
     } else {
         const int firstRay = diagonal ? 0 : 4;
         for (int ray = firstRay; ray < firstRay + 4; ++ray) {
-            const std::uint64_t men = geometry.raySquares[from][ray] & b.occupied;
-            if (men == 0) continue;
-            const int t = nearestOnRay(ray, men);
-            if (b.color[t] != own) capture(from, t, CAPTURE, kind);
+            // A ray without an enemy on it holds nothing to take; on one with
+            // an enemy, the first man is taken when he is an enemy.
+            const std::uint64_t squares = geometry.raySquares[from][ray];
+            if ((squares & enemies) == 0) continue;
+            const int t = nearestOnRay(ray, squares & b.occupied);
+            if ((enemies & squareBit(t)) != 0) capture(from, t, CAPTURE, kind);
         }
         return 0;
     }
 }
 
+// The steps in table order. Without quiet moves only the other side's men in
+// reach matter: most often there are none, and the walk ends at the last.
 template <bool WITH_QUIETS>
-void MoveWriter<WITH_QUIETS>::step(int from, int kind, const SquareEntry (&targets)[9]) {
-    for (const SquareEntry* t = targets; *t >= 0; ++t) {
-        if (b.color[*t] == EMPTY) {
-            if (WITH_QUIETS) quiet(from, *t, 0);
-        } else if (b.color[*t] != own) {
+void MoveWriter<WITH_QUIETS>::step(int from, int kind, const SquareEntry (&targets)[9], std::uint64_t reach) {
+    if constexpr (WITH_QUIETS) {
+        for (const SquareEntry* t = targets; *t >= 0; ++t) {
+            if (b.color[*t] == EMPTY) quiet(from, *t, 0);
+            else if (b.color[*t] != own) capture(from, *t, CAPTURE, kind);
+        }
+    } else {
+        std::uint64_t victims = reach & enemies;
+        for (const SquareEntry* t = targets; victims != 0; ++t) {
+            if ((victims & squareBit(*t)) == 0) continue;
+            victims &= ~squareBit(*t);
             capture(from, *t, CAPTURE, kind);
         }
     }
@@ -192,10 +207,10 @@ Move* MoveWriter<WITH_QUIETS>::run() {
     }
     for (int i = 0; i < lists.countOf(own, KNIGHT); ++i) {
         const int n = lists.squareAt(own, KNIGHT, i);
-        step(n, KNIGHT, geometry.knightSteps[n]);
+        step(n, KNIGHT, geometry.knightSteps[n], geometry.reachSquares[own][KNIGHT][n]);
     }
     const int k = lists.kingSquare(own);
-    step(k, KING, geometry.kingSteps[k]);
+    step(k, KING, geometry.kingSteps[k], geometry.reachSquares[own][KING][k]);
     for (int i = 0; i < lists.countOf(own, QUEEN); ++i) {
         const int q = lists.squareAt(own, QUEEN, i);
         mobility += slide(q, QUEEN, false);
@@ -213,15 +228,9 @@ Move* MoveWriter<WITH_QUIETS>::run() {
 
 }  // namespace
 
-void Board::generateMoves() {
-    forgetCheck();
-    firstMove[ply + 1] = static_cast<int>(MoveWriter<true>(*this).run() - moveStack);
-}
+void Board::generateMoves() { firstMove[ply + 1] = static_cast<int>(MoveWriter<true>(*this).run() - moveStack); }
 
 // Captures, en passant and queen promotions only, for the quiescence search.
-void Board::generateCaptures() {
-    forgetCheck();
-    firstMove[ply + 1] = static_cast<int>(MoveWriter<false>(*this).run() - moveStack);
-}
+void Board::generateCaptures() { firstMove[ply + 1] = static_cast<int>(MoveWriter<false>(*this).run() - moveStack); }
 
 }  // namespace kestrova

@@ -11,8 +11,10 @@
 namespace kestrova {
 
 struct PieceList {
-    // Ten of a kind: two knights, bishops or rooks plus eight promoted pawns.
-    static constexpr int CAPACITY = 10;
+    // At most ten of a kind can stand on the board (two knights, bishops or
+    // rooks plus eight promoted pawns); a list holds sixteen so that finding
+    // an entry takes a shift rather than a multiplication.
+    static constexpr int CAPACITY = 16;
 
     int squares[2][6][CAPACITY] = {};
     int counts[2][6] = {};

@@ -321,10 +321,12 @@ void put(Board& board, int colour, int kind, int sq) {
     board.piece[sq] = kind;
     board.pieceLists.add(colour, kind, sq);
     board.occupied |= squareBit(sq);
+    board.occupiedBy[colour] |= squareBit(sq);
 }
 
 void lift(Board& board, int sq) {
     board.pieceLists.remove(board.color[sq], board.piece[sq], sq);
+    board.occupiedBy[board.color[sq]] &= ~squareBit(sq);
     board.color[sq] = board.piece[sq] = EMPTY;
     board.occupied &= ~squareBit(sq);
 }
@@ -362,6 +364,8 @@ const CorruptionCase CORRUPTION_CASES[] = {
     {"IndexOfAnotherList", [](Board& b) { b.pieceLists.indexOf[E5] = 3; }},
     {"EmptySquareCountedOccupied", [](Board& b) { b.occupied |= squareBit(A3); }},
     {"OccupiedSquareCountedEmpty", [](Board& b) { b.occupied &= ~squareBit(E1); }},
+    {"SquareOfBothColours", [](Board& b) { b.occupiedBy[BLACK] |= squareBit(E1); }},
+    {"SquareOfNeitherColour", [](Board& b) { b.occupiedBy[WHITE] &= ~squareBit(E1); }},
     // Castling rights
     {"KingSideRightWithoutItsRook", [](Board& b) { shift(b, H1, G1); }},
     {"QueenSideRightWithoutItsRook", [](Board& b) { shift(b, A8, B8); }},

@@ -346,5 +346,31 @@ TEST_F(EvaluateTest, PawnCacheGivesWhatAColdEvaluationGives) {
     EXPECT_GT(visited, 1000);
 }
 
+// Placements whose keys share a pair of cache entries: each must still be
+// scored as its own, whichever of the pair holds it, after it was pushed to
+// the second entry and after it was pushed out and worked out again.
+TEST_F(EvaluateTest, PawnCachePairKeepsPlacementsApart) {
+    const char* fens[] = {
+        "4k3/5ppp/8/8/8/8/5PPP/1N1Q2K1 w - - 0 1",
+        "4k3/5ppp/8/8/8/7P/5PP1/1N1Q2K1 w - - 0 1",
+        "4k3/5ppp/8/8/8/8/5P1P/1N1Q2K1 w - - 0 1",
+    };
+    // Keys that differ only in their lowest bit and above the cache index
+    // fall on the same pair.
+    const std::uint64_t keys[] = {0x1234'0000'0000'4000, 0x1234'0000'0000'4001, 0x5678'0000'0000'4000};
+    int cold[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(board->setBoard(fens[i]));
+        cold[i] = evaluate(*board);
+    }
+    const int order[] = {0, 1, 0, 2, 1, 0, 0, 2};
+    for (int i : order) {
+        SCOPED_TRACE(fens[i]);
+        ASSERT_TRUE(board->setBoard(fens[i]));
+        board->pawnKey = keys[i];
+        EXPECT_EQ(evaluate(*board), cold[i]);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova

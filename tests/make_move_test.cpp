@@ -109,7 +109,8 @@ TEST(MakeMove, RefusesToCaptureAKing) {
 }
 
 // Whether the side to move is in check is remembered per ply; every change
-// of the position at a ply must make the board work it out again.
+// of the position at a ply must make the board work it out again, and
+// nothing else need: a generation leaves it standing.
 TEST(MakeMove, CheckIsWorkedOutAgainForEveryPosition) {
     auto board = boardAt("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     board->generateMoves();
@@ -123,16 +124,24 @@ TEST(MakeMove, CheckIsWorkedOutAgainForEveryPosition) {
     board->unmakeMove();
     ASSERT_TRUE(play(*board, A1, A8));
     EXPECT_TRUE(board->sideToMoveInCheck());
+    board->unmakeMove();
 
-    // A game move leaves the board at the root, where the list is made anew.
-    board->ply = 0;
-    board->generateMoves();
+    // A game move leaves the board at the root, which had been worked out
+    // for the position before it; so does taking it back.
+    EXPECT_FALSE(board->sideToMoveInCheck());
+    ASSERT_TRUE(playMove(*board, "a1a8"));
     EXPECT_TRUE(board->sideToMoveInCheck());
+    board->takeBackGameMove();
+    EXPECT_FALSE(board->sideToMoveInCheck());
+    ASSERT_TRUE(playMove(*board, "a1a8"));
     board->setSideToMove(WHITE);
     EXPECT_FALSE(board->sideToMoveInCheck());
     board->newGame();
     ASSERT_TRUE(board->setBoard("4k3/8/8/8/8/8/8/r3K3 w - - 0 1"));
     EXPECT_TRUE(board->sideToMoveInCheck());
+    board->color[A1] = board->piece[A1] = EMPTY;
+    board->placementChanged();
+    EXPECT_FALSE(board->sideToMoveInCheck());
 }
 
 // After two moves the check is told from the last move alone: the piece

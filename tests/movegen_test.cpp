@@ -74,10 +74,14 @@ const GenerationCase GENERATION_CASES[] = {
      Generator::AllMoves,
      {"a2a3/16/0", "a2a4/24/0", "b2b3/16/0", "b2b4/24/0", "c2c3/16/0", "c2c4/24/0", "d2d3/16/0", "d2d4/24/0",
       "e2e3/16/0", "e2e4/24/0", "f2f3/16/0", "f2f4/24/0", "g2g3/16/0", "g2g4/24/0", "h2h3/16/0", "h2h4/24/0",
-      "b1a3/0/0", "b1c3/0/0", "g1f3/0/0", "g1h3/0/0", "e1g1/2/0", "e1c1/2/0"},
+      "b1a3/0/0",  "b1c3/0/0",  "g1f3/0/0",  "g1h3/0/0",  "e1g1/2/0",  "e1c1/2/0"},
      0,
      0},
-    {"StartPositionCaptures", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Generator::Captures, {}, 0,
+    {"StartPositionCaptures",
+     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     Generator::Captures,
+     {},
+     0,
      0},
     // No black pawn stands beside e4, so e3 gives no capture.
     {"AfterE4",
@@ -85,31 +89,41 @@ const GenerationCase GENERATION_CASES[] = {
      Generator::AllMoves,
      {"a7a6/16/0", "a7a5/24/0", "b7b6/16/0", "b7b5/24/0", "c7c6/16/0", "c7c5/24/0", "d7d6/16/0", "d7d5/24/0",
       "e7e6/16/0", "e7e5/24/0", "f7f6/16/0", "f7f5/24/0", "g7g6/16/0", "g7g5/24/0", "h7h6/16/0", "h7h5/24/0",
-      "b8c6/0/0", "b8a6/0/0", "g8h6/0/0", "g8f6/0/0", "e8g8/2/0", "e8c8/2/0"},
+      "b8c6/0/0",  "b8a6/0/0",  "g8h6/0/0",  "g8f6/0/0",  "e8g8/2/0",  "e8c8/2/0"},
      0,
      0},
     {"PromotionsCaptureBeforeAdvance",
      "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1",
      Generator::AllMoves,
-     {"g7h8n/49/100300", "g7h8b/49/100300", "g7h8r/49/100500", "g7h8q/49/100900", "g7g8n/48/100300",
-      "g7g8b/48/100300", "g7g8r/48/100500", "g7g8q/48/100900", "e1f1/0/0", "e1d1/0/0", "e1e2/0/0", "e1d2/0/0",
-      "e1f2/0/0"},
+     {"g7h8n/49/100300", "g7h8b/49/100300", "g7h8r/49/100500", "g7h8q/49/100900", "g7g8n/48/100300", "g7g8b/48/100300",
+      "g7g8r/48/100500", "g7g8q/48/100900", "e1f1/0/0", "e1d1/0/0", "e1e2/0/0", "e1d2/0/0", "e1f2/0/0"},
      0,
      0},
-    {"OnlyQueenPromotionsAmongCaptures", "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", Generator::Captures,
-     {"g7h8q/49/100900", "g7g8q/48/100900"}, 0, 0},
-    {"QueenPromotionTakingTowardAFile", "n3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", Generator::Captures,
-     {"b7a8q/49/100900", "b7b8q/48/100900"}, 0, 0},
+    {"OnlyQueenPromotionsAmongCaptures",
+     "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1",
+     Generator::Captures,
+     {"g7h8q/49/100900", "g7g8q/48/100900"},
+     0,
+     0},
+    {"QueenPromotionTakingTowardAFile",
+     "n3k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+     Generator::Captures,
+     {"b7a8q/49/100900", "b7b8q/48/100900"},
+     0,
+     0},
     {"BlackPromotions",
      "4k3/8/8/8/8/8/3p4/2N3K1 b - - 0 1",
      Generator::AllMoves,
-     {"d2c1n/49/100300", "d2c1b/49/100300", "d2c1r/49/100500", "d2c1q/49/100900", "d2d1n/48/100300",
-      "d2d1b/48/100300", "d2d1r/48/100500", "d2d1q/48/100900", "e8f8/0/0", "e8d8/0/0", "e8e7/0/0", "e8f7/0/0",
-      "e8d7/0/0"},
+     {"d2c1n/49/100300", "d2c1b/49/100300", "d2c1r/49/100500", "d2c1q/49/100900", "d2d1n/48/100300", "d2d1b/48/100300",
+      "d2d1r/48/100500", "d2d1q/48/100900", "e8f8/0/0", "e8d8/0/0", "e8e7/0/0", "e8f7/0/0", "e8d7/0/0"},
      0,
      0},
-    {"BlackQueenPromotions", "4k3/8/8/8/8/8/3p4/2N3K1 b - - 0 1", Generator::Captures,
-     {"d2c1q/49/100900", "d2d1q/48/100900"}, 0, 0},
+    {"BlackQueenPromotions",
+     "4k3/8/8/8/8/8/3p4/2N3K1 b - - 0 1",
+     Generator::Captures,
+     {"d2c1q/49/100900", "d2d1q/48/100900"},
+     0,
+     0},
     {"BlackPawnCapturesTowardAFileFirst",
      "4k3/8/8/4p3/3N1N2/8/8/4K3 b - - 0 1",
      Generator::AllMoves,
@@ -117,8 +131,12 @@ const GenerationCase GENERATION_CASES[] = {
      0,
      0},
     // Pawn takes queen, knight takes queen, king takes pawn.
-    {"CaptureScores", "4k3/8/8/3q4/4P3/2N5/3p4/4K3 w - - 0 1", Generator::Captures,
-     {"e4d5/17/108900", "c3d5/1/108700", "e1d2/1/101000"}, 0, 0},
+    {"CaptureScores",
+     "4k3/8/8/3q4/4P3/2N5/3p4/4K3 w - - 0 1",
+     Generator::Captures,
+     {"e4d5/17/108900", "c3d5/1/108700", "e1d2/1/101000"},
+     0,
+     0},
     {"CaptureScoresAmongQuietMoves",
      "4k3/8/8/3q4/4P3/2N5/3p4/4K3 w - - 0 1",
      Generator::AllMoves,
@@ -127,8 +145,26 @@ const GenerationCase GENERATION_CASES[] = {
      0,
      0},
     {"RookTakesAtTheEndOfItsFile", "n3k3/8/8/8/8/8/8/R3K3 w - - 0 1", Generator::Captures, {"a1a8/1/102500"}, 0, 0},
-    {"RookTakesOnlyTheFirstPieceOnItsFile", "n3k3/8/8/p7/8/8/8/R3K3 w - - 0 1", Generator::Captures,
-     {"a1a5/1/100500"}, 0, 0},
+    {"RookTakesOnlyTheFirstPieceOnItsFile",
+     "n3k3/8/8/p7/8/8/8/R3K3 w - - 0 1",
+     Generator::Captures,
+     {"a1a5/1/100500"},
+     0,
+     0},
+    // A knight and a king take in the order of their steps, not of the
+    // squares: equal scores are tried in list order.
+    {"KnightTakesInStepOrder",
+     "2r1r2k/1p3p2/3N4/8/8/8/8/4K3 w - - 0 1",
+     Generator::Captures,
+     {"d6b7/1/100700", "d6c8/1/104700", "d6f7/1/100700", "d6e8/1/104700"},
+     0,
+     0},
+    {"KingTakesInStepOrder",
+     "k7/8/8/8/8/4b3/3nKn2/8 w - - 0 1",
+     Generator::Captures,
+     {"e2f2/1/103000", "e2d2/1/103000", "e2e3/1/103000"},
+     0,
+     0},
     // Only bishop and queen moves count as mobility, and only in the full
     // generation.
     {"BoxedRookAddsNothing",
@@ -149,9 +185,9 @@ const GenerationCase GENERATION_CASES[] = {
     {"BlackQueenMobility",
      "3qk3/8/8/8/8/8/8/4K3 b - - 0 1",
      Generator::AllMoves,
-     {"e8f8/0/0", "e8e7/0/0", "e8f7/0/0", "e8d7/0/0", "d8d7/0/0", "d8d6/0/0", "d8d5/0/0", "d8d4/0/0", "d8d3/0/0",
-      "d8d2/0/0", "d8d1/0/0", "d8c8/0/0", "d8b8/0/0", "d8a8/0/0", "d8e7/0/0", "d8f6/0/0", "d8g5/0/0", "d8h4/0/0",
-      "d8c7/0/0", "d8b6/0/0", "d8a5/0/0"},
+     {"e8f8/0/0", "e8e7/0/0", "e8f7/0/0", "e8d7/0/0", "d8d7/0/0", "d8d6/0/0", "d8d5/0/0",
+      "d8d4/0/0", "d8d3/0/0", "d8d2/0/0", "d8d1/0/0", "d8c8/0/0", "d8b8/0/0", "d8a8/0/0",
+      "d8e7/0/0", "d8f6/0/0", "d8g5/0/0", "d8h4/0/0", "d8c7/0/0", "d8b6/0/0", "d8a5/0/0"},
      0,
      17},
     {"NoMobilityFromCaptures", "4k3/8/8/8/8/4p3/8/2B1K3 w - - 0 1", Generator::Captures, {"c1e3/1/100700"}, 0, 0},
@@ -160,19 +196,21 @@ const GenerationCase GENERATION_CASES[] = {
     {"WhiteEnPassantFromBothSides",
      "4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1",
      Generator::AllMoves,
-     {"d5d6/16/0", "f5f6/16/0", "e1f1/0/0", "e1d1/0/0", "e1e2/0/0", "e1d2/0/0", "e1f2/0/0", "d5e6/21/0",
-      "f5e6/21/0"},
+     {"d5d6/16/0", "f5f6/16/0", "e1f1/0/0", "e1d1/0/0", "e1e2/0/0", "e1d2/0/0", "e1f2/0/0", "d5e6/21/0", "f5e6/21/0"},
      0,
      0},
     {"BlackEnPassantFromBothSides",
      "4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1",
      Generator::AllMoves,
-     {"d4d3/16/0", "f4f3/16/0", "e8f8/0/0", "e8d8/0/0", "e8e7/0/0", "e8f7/0/0", "e8d7/0/0", "d4e3/21/0",
-      "f4e3/21/0"},
+     {"d4d3/16/0", "f4f3/16/0", "e8f8/0/0", "e8d8/0/0", "e8e7/0/0", "e8f7/0/0", "e8d7/0/0", "d4e3/21/0", "f4e3/21/0"},
      0,
      0},
-    {"BlackEnPassantAmongCaptures", "4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1", Generator::Captures,
-     {"d4e3/21/0", "f4e3/21/0"}, 0, 0},
+    {"BlackEnPassantAmongCaptures",
+     "4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1",
+     Generator::Captures,
+     {"d4e3/21/0", "f4e3/21/0"},
+     0,
+     0},
     {"EnPassantOnTheAFile",
      "4k3/8/7P/pP6/8/8/8/4K3 w - a6 0 1",
      Generator::AllMoves,
@@ -228,6 +266,40 @@ TEST_F(Generation, NonCapturesAreScoredFromTheHistoryTable) {
     // A later change of the table does not reach moves already generated.
     history[E4][D5] = 0;
     EXPECT_EQ(listedMoves(*board), std::vector<std::string>{"e4d5/17/108900"});
+}
+
+// The capture list is the full list's captures, en-passant captures and queen
+// promotions, in the same order with the same scores, in every position of a
+// few plies from positions rich in captures, promotions and checks.
+bool inCaptureList(const Move& move) {
+    return (move.bits & PROMOTION) ? move.promote == QUEEN : (move.bits & CAPTURE) != 0;
+}
+
+void expectCapturesAsInFullList(Board& board, int depth) {
+    board.generateMoves();
+    std::vector<std::string> expected;
+    for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i)
+        if (inCaptureList(board.moveStack[i])) expected.push_back(describe(board.moveStack[i]));
+    board.generateCaptures();
+    ASSERT_EQ(listedMoves(board), expected) << "at ply " << board.ply;
+    if (depth == 0) return;
+    board.generateMoves();
+    for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
+        if (!board.makeMove(board.moveStack[i])) continue;
+        expectCapturesAsInFullList(board, depth - 1);
+        board.unmakeMove();
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST_F(Generation, CapturesAreTheFullListsCapturesInItsOrder) {
+    for (std::string_view text :
+         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+          "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+        setUp(text);
+        expectCapturesAsInFullList(*board, 2);
+        if (HasFatalFailure()) return;
+    }
 }
 
 // Each ply's list lies above the one before it: generating deeper leaves the

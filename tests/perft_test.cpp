@@ -26,6 +26,17 @@ constexpr std::string_view PROMOTIONS_MIRRORED = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np
 constexpr std::string_view DISCOVERED = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
 // Nine queens and 218 legal moves, the most known for one position.
 constexpr std::string_view MOST_MOVES = "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1";
+// In check from the rook on a1 with the knight pinned by the bishop: only the
+// king can move, and castling out of check is refused.
+constexpr std::string_view PINNED_INTERPOSER = "4k3/8/8/8/1b6/8/3N4/r3K2R w K - 0 1";
+// In check from the pawn that has just double-stepped: taking it en passant
+// is one of the answers.
+constexpr std::string_view EN_PASSANT_EVASION = "8/8/8/2k5/3Pp3/8/8/4K2Q b - d3 0 1";
+// Double check from the rook and the knight: the rook on a4 could block the
+// one and the bishop take the other, but only the king may move.
+constexpr std::string_view DOUBLE_CHECK = "4r1k1/8/8/8/R7/3n4/8/4KB2 w - - 0 1";
+// A rook pinned on its file and a bishop shielding its king from the queen.
+constexpr std::string_view PINS = "3k4/3r4/8/b7/8/8/3R4/3KB2q b - - 0 1";
 constexpr std::string_view MIDDLEGAME = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/P1NP1N1P/1PP1QPP1/R4RK1 w - - 0 10";
 
 struct PerftCase {
@@ -75,6 +86,14 @@ const PerftCase PERFT_CASES[] = {
     {"Middlegame", MIDDLEGAME, 3, 84956},
     {"MostMoves", MOST_MOVES, 1, 218},
     {"MostMoves", MOST_MOVES, 3, 19073},
+    {"PinnedInterposer", PINNED_INTERPOSER, 1, 2},
+    {"PinnedInterposer", PINNED_INTERPOSER, 4, 28352},
+    {"EnPassantEvasion", EN_PASSANT_EVASION, 1, 9},
+    {"EnPassantEvasion", EN_PASSANT_EVASION, 4, 24199},
+    {"DoubleCheck", DOUBLE_CHECK, 1, 2},
+    {"DoubleCheck", DOUBLE_CHECK, 4, 22065},
+    {"Pins", PINS, 1, 31},
+    {"Pins", PINS, 4, 80547},
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, Perft, testing::ValuesIn(PERFT_CASES), caseName);

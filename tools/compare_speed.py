@@ -6,16 +6,18 @@ Against its peers (the default): Kestrova, HoiChess, Fairy-Max and Phalanx in
 turn, each alone and pinned to one core, are given the start position and the
 middlegame r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
 over the xboard protocol and told to think for about SECONDS. The last
-thinking line before its move gives the nodes and the time it reports; the
-table shows the nodes per second of every run and how many times faster
-(above 1) or slower (below 1) Kestrova searched.
+thinking line before its move gives the nodes and the time it reports. This
+is repeated ROUNDS times, every engine once per round, so that a busy moment
+of the machine slows them all alike; the table shows each engine's fastest
+run per position and how many times faster (above 1) or slower (below 1)
+Kestrova searched.
 
 Against an earlier commit (--baseline): that commit is built in a temporary
 git worktree, then its bench and perft (start position, depth 6) and the
 current build's run in turn on one core, alternating, and the best of ROUNDS
 runs of each are compared in a table.
 
-  tools/compare_speed.py [-t SECONDS] [-k KESTROVA] [-o DIR] [-c CORE]
+  tools/compare_speed.py [-t SECONDS] [-n ROUNDS] [-k KESTROVA] [-o DIR] [-c CORE]
   tools/compare_speed.py --baseline [COMMIT] [-n ROUNDS] [-j JOBS] [-k KESTROVA] [-o DIR] [-c CORE]
 
 Nothing is installed: an opponent that is missing is named, with the Debian
@@ -143,9 +145,9 @@ def position_commands(session, engine, name, fen, notes):
     raise PositionSkipped
 
 
-def run_engine(engine, name, fen, options, notes):
+def run_engine(engine, name, fen, options, notes, round_number):
     """One engine on one position, in its own directory with its transcript."""
-    run_dir = options.log_dir / f"{engine}-{name}"
+    run_dir = options.log_dir / f"{engine}-{name}-{round_number}"
     run_dir.mkdir(parents=True, exist_ok=True)
     transcript = run_dir / "transcript.txt"
     limit = 3 * options.think_seconds + FEATURE_WAIT_SECONDS + 30
@@ -212,6 +214,33 @@ def print_run(engine, name, run, nps, ratio):
     print(TABLE_ROW % (engine, name, run.depth, run.nodes, seconds, nps_text, ratio, f"{run.wall:.2f}", run.move))
 
 
+def nodes_per_second(run):
+    return run.nodes * 100 / run.centiseconds if run.centiseconds > 0 else None
+
+
+def fastest_runs(engines, options, notes):
+    """Every engine on every position, ROUNDS times over, one engine after the
+    other. Returns the fastest run per engine and position, and whether every
+    run that was made gave a move and a thinking line."""
+    fastest = {}
+    complete = True
+    for round_number in range(1, options.rounds + 1):
+        for name, fen in POSITIONS:
+            for engine in engines:
+                try:
+                    run = run_engine(engine, name, fen, options, notes, round_number)
+                except PositionSkipped:
+                    continue
+                except RunFailed as failure:
+                    complete = False
+                    notes.append(str(failure))
+                    continue
+                best = fastest.get((engine, name))
+                if best is None or (nodes_per_second(run) or 0) > (nodes_per_second(best) or 0):
+                    fastest[(engine, name)] = run
+    return fastest, complete
+
+
 def compare_with_peers(options, notes):
     if not (options.kestrova.is_file() and os.access(options.kestrova, os.X_OK)):
         message = f"no Kestrova binary at {options.kestrova} (build it with: make build)"
@@ -219,36 +248,32 @@ def compare_with_peers(options, notes):
         return 1
     missing = [peer for peer in PEERS if shutil.which(peer) is None]
     print_heading(options, missing)
-    status = 0
-    kestrova_nps = {}
-    for engine in ["kestrova"] + [peer for peer in PEERS if peer not in missing]:
-        for name, fen in POSITIONS:
-            try:
-                run = run_engine(engine, name, fen, options, notes)
-            except PositionSkipped:
-                continue
-            except RunFailed as failure:
-                status = 1
-                notes.append(str(failure))
+    engines = ["kestrova"] + [peer for peer in PEERS if peer not in missing]
+    fastest, complete = fastest_runs(engines, options, notes)
+    for engine in engines:
+        for name, _ in POSITIONS:
+            run = fastest.get((engine, name))
+            if run is None:
                 print("%-9s %-10s %s" % (engine, name, "failed"))
                 continue
-            nps = run.nodes * 100 / run.centiseconds if run.centiseconds > 0 else None
-            if engine == "kestrova":
-                kestrova_nps[name] = nps
-            reference = kestrova_nps.get(name)
-            print_run(engine, name, run, nps, f"{reference / nps:.2f}" if reference and nps else "-")
+            nps = nodes_per_second(run)
+            reference = fastest.get(("kestrova", name))
+            reference_nps = nodes_per_second(reference) if reference else None
+            print_run(engine, name, run, nps, f"{reference_nps / nps:.2f}" if reference_nps and nps else "-")
             notes += timing_notes(engine, name, run, options.think_seconds)
     print()
-    print("nodes and seconds: the last thinking line before the move; kes/peer: Kestrova's")
-    print("nodes per second over the engine's on the same position; move s: wall time from go to move.")
-    return status
+    print("nodes and seconds: the last thinking line before the move, in the fastest of the engine's")
+    print("runs on the position; kes/peer: Kestrova's nodes per second over the engine's on the same")
+    print("position; move s: wall time from go to move.")
+    return 0 if complete else 1
 
 
 def print_notes(notes):
     if notes:
         print()
         print("Notes:")
-        for note in notes:
+        # Rounds repeat the same remarks; each is said once.
+        for note in dict.fromkeys(notes):
             print(f"  - {note}")
 
 
@@ -283,12 +308,15 @@ def parse_options(argv):
                         help="the core every run is pinned to (default 0)")
     parser.add_argument("--baseline", metavar="COMMIT", nargs="?", const=DEFAULT_BASELINE,
                         help=f"compare bench and perft with a build of COMMIT (default {DEFAULT_BASELINE})")
-    parser.add_argument("-n", dest="rounds", metavar="ROUNDS", type=positive_integer, default=5,
-                        help="with --baseline: runs of each measure and build, the best counts (default 5)")
+    parser.add_argument("-n", dest="rounds", metavar="ROUNDS", type=positive_integer,
+                        help="runs of each engine and position (default 3), or with --baseline of each"
+                        " measure and build (default 5); the fastest counts")
     parser.add_argument("-j", dest="jobs", metavar="JOBS", type=positive_integer, default=os.cpu_count() or 1,
                         help="with --baseline: parallel jobs for building the commit (default: every core)")
     parser.epilog = __doc__.split("\n\n", 4)[4]
     options = parser.parse_args(argv)
+    if options.rounds is None:
+        options.rounds = 5 if options.baseline else 3
     options.log_dir = Path(options.log_dir or tempfile.mkdtemp(prefix="compare_speed.", dir="/tmp"))
     options.log_dir.mkdir(parents=True, exist_ok=True)
     options.log_dir = options.log_dir.resolve()

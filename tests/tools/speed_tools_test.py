@@ -2,6 +2,8 @@
 sets a position up for an engine without "setboard"."""
 
 import unittest
+from types import SimpleNamespace
+from unittest import mock
 
 import baseline_speed
 import compare_speed
@@ -44,6 +46,35 @@ class ThinkingLines(unittest.TestCase):
         for line in ("move e2e4", "feature done=1", "8 25 187", "# 8 25 187 9613150"):
             with self.subTest(line=line):
                 self.assertIsNone(compare_speed.THINKING_LINE.match(line))
+
+
+class Rounds(unittest.TestCase):
+    """The peer table keeps each engine's fastest run per position, whatever
+    round it came in; a failed run is remembered but does not hide the others."""
+
+    def test_the_fastest_round_counts_and_failures_are_reported(self):
+        centiseconds = {  # (engine, position, round) -> time for a million nodes
+            ("kestrova", "start", 1): 20, ("kestrova", "start", 2): 10,
+            ("kestrova", "middlegame", 1): 10, ("kestrova", "middlegame", 2): 40,
+            ("hoichess", "start", 1): 50, ("hoichess", "start", 2): None,
+            ("hoichess", "middlegame", 1): 80, ("hoichess", "middlegame", 2): 25,
+        }
+
+        def fake_run(engine, name, fen, options, notes, round_number):
+            time = centiseconds[(engine, name, round_number)]
+            if time is None:
+                raise compare_speed.RunFailed(f"{engine} on {name}: no move")
+            return compare_speed.RunResult("8", 1000000, time, 1.0, "e2e4")
+
+        notes = []
+        with mock.patch.object(compare_speed, "run_engine", fake_run):
+            fastest, complete = compare_speed.fastest_runs(
+                ["kestrova", "hoichess"], SimpleNamespace(rounds=2), notes)
+        times = {key: run.centiseconds for key, run in fastest.items()}
+        self.assertEqual(times, {("kestrova", "start"): 10, ("kestrova", "middlegame"): 10,
+                                 ("hoichess", "start"): 50, ("hoichess", "middlegame"): 25})
+        self.assertFalse(complete)
+        self.assertEqual(notes, ["hoichess on start: no move"])
 
 
 class EditMode(unittest.TestCase):
