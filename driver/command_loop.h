@@ -107,9 +107,10 @@ private:
     std::ostream& out;
     // The board (about 3 MB: the move stack of every ply, the game's history
     // and the pawn cache) and the searcher (about 50 KB: the
-    // principal-variation triangle and the history table) live on the heap, allocated once when
-    // the loop is built: main and every test build a command loop on the
-    // stack, and a thread's stack can be as small as 512 KB.
+    // principal-variation triangle and the history table) live on the heap,
+    // allocated once when the loop is built: main and every test build a
+    // command loop on the stack, and a thread's stack can be as small as
+    // 512 KB.
     std::unique_ptr<OpeningBook> openingBook;
     std::unique_ptr<Search> searchState;
     std::unique_ptr<Board> position;
