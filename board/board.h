@@ -75,6 +75,12 @@ public:
     // position is left as it was, up to the order within a piece list that a
     // capture played and taken back may change.
     bool isLegal(const Move& move);
+    // Plays the move and takes it back: true when makeMove accepted it. Unlike
+    // isLegal it always leaves a captured man (and a promoting pawn) at the
+    // end of its piece list, as a search that tried the move would; list
+    // order is generation order, so the searches after a try count their
+    // nodes on that order.
+    bool tryMove(const Move& move);
 
     // A move played or taken back in the game rather than tried in a search.
     // The position it leaves is the new root, so ply returns to 0: the search

@@ -286,4 +286,10 @@ void Board::takeBackGameMove() {
     forgetCheck();
 }
 
+bool Board::tryMove(const Move& move) {
+    if (!makeMove(move)) return false;
+    unmakeMove();
+    return true;
+}
+
 }  // namespace kestrova

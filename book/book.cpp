@@ -1,7 +1,6 @@
 #include "book/book.h"
 
 #include <chrono>
-#include <ostream>
 #include <string>
 
 #include "book/book_lines.h"
@@ -24,19 +23,10 @@ std::string gameText(const Board& board) {
     return text;
 }
 
-// A book move can be illegal when the history does not describe the board,
-// as after "white" or "black" emptied it; such a move would be announced and
-// never played.
-bool isLegal(Board& board, const Move& move) {
-    if (!board.makeMove(move)) return false;
-    board.unmakeMove();
-    return true;
-}
-
 }  // namespace
 
 // Every line that continues the game votes for its next move.
-BookCandidates OpeningBook::candidates(Board& board, std::ostream& out) const {
+BookCandidates OpeningBook::candidates(Board& board, BookRemarks& remarks) const {
     BookCandidates found;
     if (!enabled || board.hply > BOOK_HORIZON) return found;
     const std::string game = gameText(board);
@@ -46,13 +36,16 @@ BookCandidates OpeningBook::candidates(Board& board, std::ostream& out) const {
         const std::size_t begin = length == 0 ? 0 : length + 1;
         if (length > 0 && line.size() <= length) continue;  // played out to its end
         if (line.size() < begin + 4) {
-            out << errorLinePrefix << "Book error:*" << line << "*\n";
+            remarks.remark("Book error:*" + std::string(line) + "*");
             continue;
         }
         const int index = findMove(board, line.substr(begin, 4));
         if (index < 0) continue;
         const Move move = board.moveStack[index];
-        if (!isLegal(board, move)) continue;
+        // A book move can be illegal when the history does not describe the
+        // board, as after "white" or "black" emptied it; such a move would
+        // be announced and never played.
+        if (!board.tryMove(move)) continue;
         int slot = 0;
         while (slot < found.size && !found.moves[slot].sameSquares(move)) ++slot;
         if (slot == found.size) {
@@ -73,8 +66,8 @@ Move OpeningBook::choose(const BookCandidates& found, int r) {
     return found.moves[found.size - 1];
 }
 
-std::optional<Move> OpeningBook::probe(Board& board, std::ostream& out) {
-    const BookCandidates found = candidates(board, out);
+std::optional<Move> OpeningBook::probe(Board& board, BookRemarks& remarks) {
+    const BookCandidates found = candidates(board, remarks);
     if (found.total == 0) return std::nullopt;
     if (!random) random.emplace(std::chrono::steady_clock::now().time_since_epoch().count());
     const double u = std::uniform_real_distribution<double>(0.0, 1.0)(*random);

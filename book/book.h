@@ -3,7 +3,6 @@
 // continue with is drawn at random, weighted by how many lines support it.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -11,6 +10,16 @@
 #include "board/board.h"
 
 namespace kestrova {
+
+// Where the book's remarks go (a line of the book it cannot read): each
+// protocol frames them as it frames what it does not know.
+class BookRemarks {
+public:
+    virtual void remark(std::string_view text) = 0;
+
+protected:
+    ~BookRemarks() = default;
+};
 
 // The moves that continue the game in the book, each with its number of
 // supporting lines, in the order of their first line.
@@ -26,16 +35,14 @@ class OpeningBook {
 public:
     // On at start-up and after "new"; off after "force" and "setboard".
     bool enabled = true;
-    // Put before the book-error line: a protocol may want its own line form
-    // for what it does not know ("info string " under UCI).
-    std::string_view errorLinePrefix;
-
     // A book move for the board's game, or none. Only moves that makeMove
-    // accepts are candidates.
-    std::optional<Move> probe(Board& board, std::ostream& out);
+    // accepts are candidates; trying them reorders the piece lists as any
+    // move tried does (search/root_moves.h), which the searches that follow a
+    // probe have always seen.
+    std::optional<Move> probe(Board& board, BookRemarks& remarks);
 
     // The probe's two halves, apart so that the draw can be tested.
-    BookCandidates candidates(Board& board, std::ostream& out) const;
+    BookCandidates candidates(Board& board, BookRemarks& remarks) const;
     // The candidate that a draw r in [0, total) selects.
     static Move choose(const BookCandidates& found, int r);
 

@@ -1,5 +1,6 @@
 #include "driver/command_text.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace kestrova {
@@ -14,10 +15,27 @@ bool readCommandLine(std::istream& in, std::string& line) {
 }
 
 bool isUciCommand(std::string_view line) {
-    constexpr std::string_view BLANKS = " \t";
-    const std::size_t begin = line.find_first_not_of(BLANKS);
-    if (begin == std::string_view::npos) return false;
-    return line.substr(begin, line.find_last_not_of(BLANKS) + 1 - begin) == "uci";
+    Words words(line);
+    std::string_view word;
+    return words.next(word) && word == "uci" && !words.next(word);
+}
+
+bool Words::next(std::string_view& word) {
+    const std::size_t begin = remaining.find_first_not_of(BLANKS);
+    if (begin == std::string_view::npos) {
+        remaining = {};
+        return false;
+    }
+    remaining.remove_prefix(begin);
+    const std::size_t end = std::min(remaining.find_first_of(BLANKS), remaining.size());
+    word = remaining.substr(0, end);
+    remaining.remove_prefix(end);
+    return true;
+}
+
+std::string quoted(std::string_view text) {
+    constexpr std::size_t MOST = 40;
+    return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
 }
 
 }  // namespace kestrova

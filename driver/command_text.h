@@ -1,5 +1,6 @@
 // Reading the controller's lines, shared by both protocols: one line at a
-// time without its line end, and numbers checked whole.
+// time without its line end, the words of a line, numbers checked whole, and
+// quoting what is refused.
 #pragma once
 
 #include <charconv>
@@ -10,6 +11,9 @@
 
 namespace kestrova {
 
+// What separates the words of a command.
+constexpr std::string_view BLANKS = " \t\f\v\n\r";
+
 // The next line without its line end; a controller that ends its lines with
 // CR LF sends a line end, not part of the command. False at the end of input,
 // and a failed read is reported on standard error.
@@ -17,6 +21,22 @@ bool readCommandLine(std::istream& in, std::string& line);
 
 // Whether a run's first line chooses UCI: "uci", with blanks around it or not.
 bool isUciCommand(std::string_view line);
+
+// Steps through the blank-separated words of a text.
+class Words {
+public:
+    explicit Words(std::string_view text) : remaining(text) {}
+    // The next word; false when none is left.
+    bool next(std::string_view& word);
+    // What follows the last word taken.
+    std::string_view rest() const { return remaining; }
+
+private:
+    std::string_view remaining;
+};
+
+// A text to quote in a reply, cut short: a line may be a megabyte long.
+std::string quoted(std::string_view text);
 
 // A whole token as a signed decimal number. from_chars reads a minus but not
 // a plus, so a plus is skipped by hand; only one sign may lead.

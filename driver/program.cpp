@@ -7,17 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "driver/command_loop.h"
+#include "driver/bench.h"
 #include "driver/command_text.h"
 #include "driver/uci_loop.h"
-#include "search/bench.h"
+#include "driver/version.h"
+#include "driver/xboard_loop.h"
 
 namespace {
 
 constexpr std::string_view USAGE = "usage: kestrova [bench [DEPTH] | --help | --version]";
 
 constexpr std::string_view HELP =
-    "Kestrova 0.6, a chess engine for the xboard/WinBoard and UCI protocols.\n"
+    ", a chess engine for the xboard/WinBoard and UCI protocols.\n"
     "\n"
     "Started without arguments it reads commands on standard input and answers on\n"
     "standard output. If the first command is \"uci\" it speaks UCI for the rest of\n"
@@ -52,7 +53,7 @@ int speakProtocol() {
         uci.letInputGo();
         endWithoutTakingApart();
     }
-    kestrova::CommandLoop xboard(std::cin, std::cout);
+    kestrova::XboardLoop xboard(std::cin, std::cout);
     xboard.continueAfter(first);
     xboard.letInputGo();
     endWithoutTakingApart();
@@ -86,11 +87,11 @@ int runProgram(int argc, char** argv) {
     const std::string_view argument = argv[1];
     if (argument == "bench" && argc <= 3) return bench(argc, argv);
     if (argc == 2 && argument == "--help") {
-        std::cout << HELP << kestrova::BENCH_SIGNATURE << HELP_END << USAGE << '\n';
+        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END << USAGE << '\n';
         return 0;
     }
     if (argc == 2 && argument == "--version") {
-        std::cout << "Kestrova 0.6\n";
+        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << '\n';
         return 0;
     }
     std::cerr << "kestrova: unknown argument " << argument << '\n' << USAGE << '\n';

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "board/types.h"
 #include "driver/command_text.h"
@@ -12,7 +13,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr std::string_view BLANKS = " \t\f\v\n\r";
 constexpr std::array<std::string_view, 12> KEYWORDS = {"wtime",     "btime",    "winc",   "binc",
                                                        "movestogo", "movetime", "depth",  "nodes",
                                                        "mate",      "infinite", "ponder", "searchmoves"};
@@ -21,18 +21,9 @@ bool isKeyword(std::string_view word) { return std::find(KEYWORDS.begin(), KEYWO
 
 std::vector<std::string_view> wordsOf(std::string_view text) {
     std::vector<std::string_view> words;
-    for (std::size_t pos = text.find_first_not_of(BLANKS); pos != std::string_view::npos;
-         pos = text.find_first_not_of(BLANKS, pos)) {
-        const std::size_t end = std::min(text.find_first_of(BLANKS, pos), text.size());
-        words.push_back(text.substr(pos, end - pos));
-        pos = end;
-    }
+    Words reader(text);
+    for (std::string_view word; reader.next(word);) words.push_back(word);
     return words;
-}
-
-std::string shortened(std::string_view text) {
-    constexpr std::size_t MOST = 40;
-    return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
 }
 
 // Reads the number after a keyword into `value` when it is at least
@@ -50,7 +41,7 @@ bool readNumber(const std::vector<std::string_view>& words, std::size_t& i, Inte
     if (!parseNumber(words[i], read) || read < least) {
         const std::string range =
             least == std::numeric_limits<Integer>::min() ? "" : " from " + std::to_string(least) + " up";
-        problems.push_back("go " + keyword + " " + shortened(words[i]) + " is not a number" + range);
+        problems.push_back("go " + keyword + " " + quoted(words[i]) + " is not a number" + range);
         return false;
     }
     value = read;
@@ -58,48 +49,57 @@ bool readNumber(const std::vector<std::string_view>& words, std::size_t& i, Inte
 }
 
 // A clock may be reported below zero by a controller whose engine has
-// overstepped it; that is a clock with nothing left.
-void readClock(const std::vector<std::string_view>& words, std::size_t& i, std::int64_t& value,
-               std::vector<std::string>& problems) {
+// overstepped it; that is a clock with nothing left. Only the clock of the
+// side to move is the engine's.
+void readClock(const std::vector<std::string_view>& words, std::size_t& i, bool ours,
+               std::optional<std::int64_t>& clock, std::vector<std::string>& problems) {
     std::int64_t read = 0;
-    if (readNumber<std::int64_t>(words, i, std::numeric_limits<std::int64_t>::min(), read, problems))
-        value = std::max<std::int64_t>(read, 0);
+    if (readNumber<std::int64_t>(words, i, std::numeric_limits<std::int64_t>::min(), read, problems) && ours)
+        clock = std::max<std::int64_t>(read, 0);
+}
+
+void readIncrement(const std::vector<std::string_view>& words, std::size_t& i, bool ours, std::int64_t& increment,
+                   std::vector<std::string>& problems) {
+    std::int64_t read = 0;
+    if (readNumber<std::int64_t>(words, i, 0, read, problems) && ours) increment = read;
 }
 
 }  // namespace
 
-GoCommand parseGo(std::string_view arguments) {
+GoCommand parseGo(std::string_view arguments, int sideToMove) {
     GoCommand go;
+    SearchLimits& limits = go.limits;
+    const bool white = sideToMove == WHITE;
     const std::vector<std::string_view> words = wordsOf(arguments);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         if (word == "wtime") {
-            readClock(words, i, go.timeMs[WHITE], go.problems);
+            readClock(words, i, white, limits.clockMs, go.problems);
         } else if (word == "btime") {
-            readClock(words, i, go.timeMs[BLACK], go.problems);
+            readClock(words, i, !white, limits.clockMs, go.problems);
         } else if (word == "winc") {
-            readNumber<std::int64_t>(words, i, 0, go.incrementMs[WHITE], go.problems);
+            readIncrement(words, i, white, limits.incrementMs, go.problems);
         } else if (word == "binc") {
-            readNumber<std::int64_t>(words, i, 0, go.incrementMs[BLACK], go.problems);
+            readIncrement(words, i, !white, limits.incrementMs, go.problems);
         } else if (word == "movestogo") {
-            readNumber(words, i, 1, go.movesToGo, go.problems);
+            readNumber(words, i, 1, limits.movesPerControl, go.problems);
         } else if (word == "movetime") {
-            readNumber<std::int64_t>(words, i, 0, go.moveTimeMs, go.problems);
+            readNumber<std::int64_t>(words, i, 0, limits.moveTimeMs, go.problems);
         } else if (word == "depth") {
-            readNumber(words, i, 1, go.depth, go.problems);
+            readNumber(words, i, 1, limits.depth, go.problems);
         } else if (word == "nodes") {
-            readNumber<std::int64_t>(words, i, 1, go.nodes, go.problems);
+            readNumber<std::int64_t>(words, i, 1, limits.nodes, go.problems);
         } else if (word == "mate") {
-            readNumber(words, i, 1, go.mate, go.problems);
+            readNumber(words, i, 1, limits.mate, go.problems);
         } else if (word == "infinite") {
-            go.infinite = true;
+            limits.infinite = true;
         } else if (word == "ponder") {
-            go.ponder = true;
+            limits.ponder = true;
         } else if (word == "searchmoves") {
             go.searchMoves = true;
             while (i + 1 < words.size() && !isKeyword(words[i + 1])) ++i;
         } else {
-            go.problems.push_back("go does not know " + shortened(word));
+            go.problems.push_back("go does not know " + quoted(word));
         }
     }
     return go;

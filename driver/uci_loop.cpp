@@ -6,17 +6,14 @@
 
 #include "board/notation.h"
 #include "driver/command_text.h"
-#include "driver/game_end.h"
 #include "driver/uci_position.h"
+#include "driver/version.h"
 
 namespace kestrova {
 
 namespace {
 
-constexpr std::string_view BLANKS = " \t\f\v\n\r";
-
-constexpr std::string_view IDENTITY =
-    "id name Kestrova 0.6\n"
+constexpr std::string_view AUTHOR_AND_OPTIONS =
     "id author the Kestrova developers\n"
     // The engine keeps no hash table and searches on one thread; testers
     // that set these options find them all the same.
@@ -31,25 +28,16 @@ constexpr std::array<std::string_view, 11> COMMANDS = {
 // A command word and the rest of its line. UCI asks an engine to pass over
 // words it does not know and read the rest of the line, so the command is
 // the first word that names one; none when no word does.
-struct Command {
+struct CommandWord {
     std::string_view word;
     std::string_view arguments;
 };
 
-Command commandOf(std::string_view line) {
-    for (std::size_t pos = line.find_first_not_of(BLANKS); pos != std::string_view::npos;
-         pos = line.find_first_not_of(BLANKS, pos)) {
-        const std::size_t end = std::min(line.find_first_of(BLANKS, pos), line.size());
-        const std::string_view word = line.substr(pos, end - pos);
-        if (std::find(COMMANDS.begin(), COMMANDS.end(), word) != COMMANDS.end()) return {word, line.substr(end)};
-        pos = end;
-    }
+CommandWord findCommand(std::string_view line) {
+    Words words(line);
+    for (std::string_view word; words.next(word);)
+        if (std::find(COMMANDS.begin(), COMMANDS.end(), word) != COMMANDS.end()) return {word, words.rest()};
     return {};
-}
-
-std::string shortened(std::string_view text) {
-    constexpr std::size_t MOST = 40;
-    return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -61,12 +49,10 @@ bool sameLetters(std::string_view a, std::string_view b) {
 // The words of a text joined by single blanks.
 std::string joinWords(std::string_view text) {
     std::string joined;
-    for (std::size_t pos = text.find_first_not_of(BLANKS); pos != std::string_view::npos;
-         pos = text.find_first_not_of(BLANKS, pos)) {
-        const std::size_t end = std::min(text.find_first_of(BLANKS, pos), text.size());
+    Words words(text);
+    for (std::string_view word; words.next(word);) {
         if (!joined.empty()) joined += ' ';
-        joined += text.substr(pos, end - pos);
-        pos = end;
+        joined += word;
     }
     return joined;
 }
@@ -91,15 +77,9 @@ bool splitOption(std::string_view arguments, std::string& name, std::string& val
 }  // namespace
 
 UciLoop::UciLoop(std::istream& source, std::ostream& output)
-    : in(source),
-      out(output),
-      openingBook(std::make_unique<OpeningBook>()),
-      searchState(std::make_unique<Search>(output, *openingBook)),
-      position(std::make_unique<Board>(searchState->historyScores)) {
-    openingBook->errorLinePrefix = "info string ";
-    searchState->thinkingFormat = ThinkingFormat::UCI;
-    searchState->setInputHook(&input.attention(), &UciLoop::hearInput, this);
-    position->generateMoves();
+    : in(source), out(output), reporter(output), engine(reporter) {
+    engine.setInputHook(&input.attention(), &UciLoop::hearInput, this);
+    engine.board().generateMoves();
 }
 
 void UciLoop::run() {
@@ -121,10 +101,10 @@ bool UciLoop::nextLine(std::string& line) {
 }
 
 bool UciLoop::handleLine(std::string_view line) {
-    const Command command = commandOf(line);
+    const CommandWord command = findCommand(line);
     const std::string_view word = command.word;
     if (word == "uci") {
-        out << IDENTITY;
+        out << "id name " << ENGINE_NAME << ' ' << ENGINE_VERSION << '\n' << AUTHOR_AND_OPTIONS;
     } else if (word == "isready") {
         out << "readyok\n";
     } else if (word == "setoption") {
@@ -138,7 +118,7 @@ bool UciLoop::handleLine(std::string_view line) {
     } else if (word == "quit") {
         return false;
     } else if (word.empty() && !joinWords(line).empty()) {
-        info("unknown command " + shortened(joinWords(line)));
+        info("unknown command " + quoted(joinWords(line)));
     }
     // "debug" and "register" ask for nothing this engine has; "stop" and
     // "ponderhit" with no search running have nothing to act on.
@@ -159,82 +139,63 @@ void UciLoop::setOption(std::string_view arguments) {
     if (sameLetters(name, "Hash") || sameLetters(name, "Threads")) {
         int number = 0;
         if (!parseNumber(value, number) || number != 1)
-            info("option " + shortened(name) + " takes only the value 1, not " + shortened(value));
+            info("option " + quoted(name) + " takes only the value 1, not " + quoted(value));
     } else if (sameLetters(name, "OwnBook")) {
         if (sameLetters(value, "true") || sameLetters(value, "false")) {
             ownBook = sameLetters(value, "true");
         } else {
-            info("option OwnBook takes true or false, not " + shortened(value));
+            info("option OwnBook takes true or false, not " + quoted(value));
         }
     } else {
-        info("no option named " + shortened(name));
+        info("no option named " + quoted(name));
     }
 }
 
 // A refused command leaves the position that the last accepted one set up,
 // which is set up again from its own words.
 void UciLoop::setPosition(std::string_view arguments) {
-    const PositionSetup setup = setUpPosition(*position, arguments);
+    const PositionSetup setup = setUpPosition(engine.board(), arguments);
     if (setup.refusal.empty()) {
         acceptedPosition = arguments;
         fromInitialPosition = setup.fromInitialPosition;
         return;
     }
     info("position refused: " + setup.refusal + "; the position stays as it was");
-    setUpPosition(*position, acceptedPosition);
+    setUpPosition(engine.board(), acceptedPosition);
 }
 
 void UciLoop::go(std::string_view arguments) {
-    current = parseGo(arguments);
-    for (const std::string& problem : current.problems) info(problem + ", and is passed over");
-    if (current.searchMoves) info("searchmoves is not supported: every move is searched");
-    pondering = current.ponder;
+    const GoCommand command = parseGo(arguments, engine.board().side);
+    for (const std::string& problem : command.problems) info(problem + ", and is passed over");
+    if (command.searchMoves) info("searchmoves is not supported: every move is searched");
+    infinite = command.limits.infinite;
+    pondering = command.limits.ponder;
     stopHeard = false;
 
-    const bool hasMove = firstLegalMove(*position).has_value();
+    const bool hasMove = engine.firstLegalMove().has_value();
     if (hasMove) {
-        think(current);
+        search(command.limits);
     } else {
-        out << (position->inCheck(position->side) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+        out << (engine.board().inCheck(engine.board().side) ? "info depth 0 score mate 0\n"
+                                                            : "info depth 0 score cp 0\n");
     }
     // Under infinite and ponder UCI wants no answer before "stop", even from
     // a search that has ended by itself.
-    if (!stopHeard && !quitHeard && (current.infinite || pondering)) waitForStop();
+    if (!stopHeard && !quitHeard && (infinite || pondering)) waitForStop();
     if (quitHeard) return;
-    const std::optional<Move> move = hasMove ? searchState->bestMove() : std::nullopt;
+    const std::optional<Move> move = hasMove ? engine.bestMove() : std::nullopt;
     out << "bestmove " << (move ? toText(*move) : "0000") << '\n' << std::flush;
 }
 
 // The book answers only for a game that began at the initial position and
-// for a search that is to play; analysis and pondering search.
-void UciLoop::think(const GoCommand& command) {
-    Search& s = *searchState;
-    Board& b = *position;
-    openingBook->enabled = ownBook && fromInitialPosition && !command.infinite && !command.ponder;
-    const int side = b.side;
-    SearchLimits limits;
-    if (command.depth > 0) {
-        limits.maxDepth = command.depth;
-    } else if (command.mate > 0) {
-        limits.maxDepth = 2 * std::min(command.mate, MAX_PLY) - 1;
-    }
-
-    awaitsStop = command.infinite || command.ponder;
-    if (command.infinite || command.ponder) {
-        s.thinkWithin(1, limits, b);
-    } else if (command.moveTimeMs != GoCommand::NONE || command.nodes != GoCommand::NONE) {
-        limits.moveTimeMs = command.moveTimeMs;
-        limits.maxNodes = command.nodes;
-        s.thinkWithin(1, limits, b);
-    } else if (command.depth > 0) {
-        // As "sd" does under xboard, with the clock when one is given.
-        s.thinkToDepth(1, command.depth, std::max<std::int64_t>(command.timeMs[side], 0), b);
-    } else if (command.timeMs[side] != GoCommand::NONE) {
-        s.think(1, 0, command.incrementMs[side], command.movesToGo, command.timeMs[side], b);
-    } else {
-        awaitsStop = command.depth == 0 && command.mate == 0;
-        s.thinkWithin(1, limits, b);
-    }
+// for a search that is to play; analysis and pondering search. Only "stop"
+// ends a search that is infinite or pondering, or has no limit at all.
+void UciLoop::search(const SearchLimits& limits) {
+    engine.book().enabled = ownBook && fromInitialPosition && !limits.infinite && !limits.ponder;
+    const bool unlimited = limits.depth == 0 && limits.mate == 0 && limits.nodes == SearchLimits::NONE &&
+                           limits.moveTimeMs == SearchLimits::NONE && !limits.clockMs;
+    awaitsStop = limits.infinite || limits.ponder || unlimited;
+    engine.go(limits);
     awaitsStop = false;
 }
 
@@ -251,7 +212,7 @@ bool UciLoop::hearInput(void* owner) {
 // What a search in progress answers at once, what stops it, and what waits
 // for its "bestmove".
 bool UciLoop::hearLine(std::string_view line) {
-    const std::string_view word = commandOf(line).word;
+    const std::string_view word = findCommand(line).word;
     if (word == "isready") {
         out << "readyok\n" << std::flush;
     } else if (word == "stop") {
@@ -268,7 +229,7 @@ bool UciLoop::hearLine(std::string_view line) {
 
 // The end of input is taken for "stop" here too; the loop then ends.
 void UciLoop::waitForStop() {
-    while (current.infinite || pondering) {
+    while (infinite || pondering) {
         if (!input.waitLine(heard)) {
             stopHeard = true;
             return;
@@ -281,13 +242,7 @@ void UciLoop::waitForStop() {
 // against the clock, which runs from here, or against its move time.
 void UciLoop::ponderHit() {
     pondering = false;
-    Search& s = *searchState;
-    const int side = position->side;
-    if (current.moveTimeMs != GoCommand::NONE) {
-        s.stopAt = nowMs() + current.moveTimeMs;
-    } else if (current.timeMs[side] != GoCommand::NONE) {
-        s.stopAt = nowMs() + Search::moveBudget(0, current.incrementMs[side], current.movesToGo, current.timeMs[side]);
-    }
+    engine.ponderHit();
 }
 
 }  // namespace kestrova

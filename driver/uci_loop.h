@@ -6,15 +6,14 @@
 
 #include <deque>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "board/board.h"
-#include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input_queue.h"
 #include "driver/uci_go.h"
-#include "search/search.h"
+#include "driver/uci_report.h"
 
 namespace kestrova {
 
@@ -27,7 +26,7 @@ public:
     // The same after a first line ("uci") read by the caller.
     void continueAfter(std::string_view firstLine);
 
-    const Board& board() const { return *position; }
+    const Board& board() const { return engine.board(); }
     // Before the program ends at once: see InputQueue::letReaderGo.
     void letInputGo() { input.letReaderGo(); }
 
@@ -41,7 +40,7 @@ private:
     void setOption(std::string_view arguments);
     void setPosition(std::string_view arguments);
     void go(std::string_view arguments);
-    void think(const GoCommand& command);
+    void search(const SearchLimits& limits);
     void info(std::string_view text);
 
     // Input heard while searching, or while a finished search waits for
@@ -54,9 +53,8 @@ private:
     InputQueue input;
     std::istream& in;
     std::ostream& out;
-    std::unique_ptr<OpeningBook> openingBook;
-    std::unique_ptr<Search> searchState;
-    std::unique_ptr<Board> position;
+    UciReporter reporter;
+    Engine engine;
 
     // The last "position" arguments that were carried out, to go back to
     // when a later one is refused.
@@ -65,7 +63,7 @@ private:
     bool ownBook = true;
 
     // The search in progress.
-    GoCommand current;
+    bool infinite = false;
     bool pondering = false;
     bool awaitsStop = false;  // nothing but "stop" ends the search in progress
     bool stopHeard = false;

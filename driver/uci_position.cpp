@@ -3,36 +3,11 @@
 #include <string>
 
 #include "board/notation.h"
+#include "driver/command_text.h"
 
 namespace kestrova {
 
 namespace {
-
-constexpr std::string_view BLANKS = " \t\f\v\n\r";
-
-// Steps through the blank-separated words of a text.
-class Words {
-public:
-    explicit Words(std::string_view text) : rest(text) {}
-    bool next(std::string_view& word) {
-        const std::size_t begin = rest.find_first_not_of(BLANKS);
-        if (begin == std::string_view::npos) return false;
-        rest.remove_prefix(begin);
-        const std::size_t end = std::min(rest.find_first_of(BLANKS), rest.size());
-        word = rest.substr(0, end);
-        rest.remove_prefix(end);
-        return true;
-    }
-
-private:
-    std::string_view rest;
-};
-
-// Refusals quote what they refuse, cut short: a line may be a megabyte long.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t MOST = 40;
-    return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
-}
 
 bool isPieceLetter(char c) { return std::string_view("pnbrqkPNBRQK").find(c) != std::string_view::npos; }
 

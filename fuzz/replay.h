@@ -17,8 +17,10 @@
 #include "board/board.h"
 #include "board/perft.h"
 #include "book/book.h"
-#include "driver/game_end.h"
-#include "driver/command_loop.h"
+#include "driver/engine.h"
+#include "driver/xboard_report.h"
+#include "driver/xboard_result.h"
+#include "driver/xboard_loop.h"
 #include "driver/command_text.h"
 #include "driver/uci_loop.h"
 #include "search/search.h"
@@ -142,7 +144,7 @@ inline std::string replayCommands(std::string_view input) {
     }
     in.clear();
     in.seekg(0);
-    CommandLoop loop(in, out);
+    XboardLoop loop(in, out);
     loop.run();
     return checkFinalBoard(loop.board());
 }
@@ -193,20 +195,21 @@ inline std::string replayTimedSearch(std::string_view input) {
     const int movesPerControl = (mode / 16) % 2;
 
     std::ostringstream out;
-    OpeningBook book;
-    book.enabled = false;
-    const auto search = std::make_unique<Search>(out, book);
-    const auto board = std::make_unique<Board>(search->historyScores);
+    XboardReporter reporter(out);
+    Engine engine(reporter);
+    engine.book().enabled = false;
+    Board* const board = &engine.board();
+    Search* const search = &engine.search();
     board->setBoard(input.substr(2));  // a refused text leaves the initial position, searched as well
     const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
     const bool hasLegalMove = perft(*board, 1) > 0;
 
     const std::int64_t start = nowMs();
-    if (fixedDepth == 0) {
-        search->think(1, 0, 0, movesPerControl, clockMs, *board);
-    } else {
-        search->thinkToDepth(1, fixedDepth, clockMs, *board);
-    }
+    SearchLimits limits;
+    limits.depth = fixedDepth;
+    limits.clockMs = clockMs;
+    limits.movesPerControl = movesPerControl;
+    search->go(limits, *board);
     const std::int64_t took = nowMs() - start;
 
     if (took > clockMs + TIMED_SEARCH_ALLOWANCE_MS)

@@ -1,47 +1,15 @@
-// Analysis: iterative deepening with no clock and no book, and what a status
-// request learns about the iteration in progress.
+// What a status request learns about an analysis: the iteration in progress,
+// the root moves it has finished and the one it is searching.
 #include "search/search.h"
 
 namespace kestrova {
-
-void Search::analyse(Board& searched) {
-    startSearch(searched, nowMs(), 0);
-    recordRootMoves();
-    analysing = true;
-    startTime = nowMs();
-    iterationDepth = 1;
-    if (rootMoveCount > 0) deepenTo(1, MAX_ANALYSIS_DEPTH, false);
-    analysing = false;
-    analysisEndMs = nowMs();
-}
-
-// The legal root moves, found once by trying each: the search tries them in
-// its own order, and a status request must not make moves on a board that is
-// in the middle of a line. Promotions share their squares and their legality.
-void Search::recordRootMoves() {
-    Board& b = *board;
-    rootHistoryLength = b.hply;
-    rootMoveCount = 0;
-    for (std::uint64_t& targets : rootLegalTargets) targets = 0;
-    b.generateMoves();
-    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
-        const Move move = b.moveStack[i];
-        if (!b.makeMove(move)) continue;
-        b.unmakeMove();
-        rootLegalTargets[move.from] |= std::uint64_t{1} << move.to;
-        ++rootMoveCount;
-    }
-}
 
 // The root tries its moves slot by slot, picking the best-scored of the rest
 // into the next slot, so the slots before the one on the board hold the moves
 // it has finished, the illegal ones among them skipped.
 int Search::movesFinishedAtRoot(int slot) const {
     int finished = 0;
-    for (int i = 0; i < slot; ++i) {
-        const Move& move = board->moveStack[i];
-        finished += static_cast<int>(rootLegalTargets[move.from] >> move.to & 1);
-    }
+    for (int i = 0; i < slot; ++i) finished += static_cast<int>(rootMoves.contains(board->moveStack[i]));
     return finished;
 }
 
@@ -51,7 +19,7 @@ int Search::movesFinishedAtRoot(int slot) const {
 SearchStatus Search::status() const {
     SearchStatus now;
     now.nodes = nodes;
-    now.totalMoves = rootMoveCount;
+    now.totalMoves = rootMoves.size();
     if (!analysing) {
         now.elapsedMs = analysisEndMs - startTime;
         now.depth = iterationDepth - 1;
@@ -59,7 +27,7 @@ SearchStatus Search::status() const {
     }
     now.elapsedMs = nowMs() - startTime;
     now.depth = iterationDepth;
-    now.movesLeft = rootMoveCount;
+    now.movesLeft = rootMoves.size();
     if (board->hply <= rootHistoryLength) return now;
     const Move& searched = board->history[rootHistoryLength].move;
     int slot = 0;

@@ -26,7 +26,7 @@ namespace kestrova {
     // Count the node; draws by repetition below the root; the depth and
     // history limits.
     ++nodes;
-    if (outOfTime()) return 0;
+    if (mustStop()) return 0;
     pvLength[b.ply] = b.ply;
     if (b.ply > 0) {
         if (b.fifty > 3 && b.repetitions(1) > 0) return 0;
@@ -64,7 +64,7 @@ namespace kestrova {
 [[gnu::flatten, gnu::noinline]] int Search::quiesce(int alpha, int beta) {
     Board& b = *board;
     ++nodes;
-    if (outOfTime()) return 0;
+    if (mustStop()) return 0;
     pvLength[b.ply] = b.ply;
     if (b.ply >= LEAF_PLY || b.hply >= HISTORY_LEAF) return evaluate(b);
 
@@ -91,13 +91,12 @@ namespace kestrova {
     return alpha;
 }
 
-// The emergency stop: the clock is read once every 1024 nodes, and once the
-// limit has passed, the node limit is reached or the input has asked for a
-// stop, every node returns at
-// once, each taking its move back on the way up, so the board is restored and
-// nothing of the unfinished iteration is kept but moves it had fully searched
-// at the root.
-bool Search::outOfTime() {
+// The stop: the clock is read once every 1024 nodes, and once the time to
+// stop has passed, the node limit is reached or the input has asked for a
+// stop, every node returns at once, each taking its move back on the way up,
+// so the board is restored and nothing of the unfinished iteration is kept
+// but moves it had fully searched at the root.
+bool Search::mustStop() {
     constexpr std::int64_t CLOCK_INTERVAL = 1024;
     if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 &&
         (nowMs() >= stopAt || nodes >= nodeLimit || inputAsksToStop()))

@@ -94,24 +94,16 @@ std::optional<StatusLine> lastStatusLine(std::string_view text) {
 
 // ---- The search's side of analysis ----
 
-struct Analyser {
-    explicit Analyser(std::string_view fen) {
-        book.enabled = false;
-        EXPECT_TRUE(board->setBoard(fen));
-        board->generateMoves();
-    }
-    std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> searcher = std::make_unique<Search>(out, book);
-    Search& search = *searcher;
-    std::unique_ptr<Board> board = std::make_unique<Board>(search.historyScores);
+struct Analyser : TestEngine {
+    explicit Analyser(std::string_view fen) : TestEngine(std::string(fen).c_str()) {}
+    Search& search = *TestEngine::search;
 };
 
 // The analysis is the fixed-depth search with no end: its thinking lines are
 // the same, time apart, and so are the nodes it counts.
 TEST(AnalysisSearch, IteratesAsTheFixedDepthSearchDoes) {
     Analyser fixed(PINS), analysed(PINS);
-    fixed.search.thinkToDepth(1, 5, 0, *fixed.board);
+    fixed.search.thinkToDepth(5, 0, *fixed.board);
 
     struct Stopper {
         Search* search;
@@ -200,7 +192,7 @@ struct XboardLiveSession {
     WatchedOutput outputBuffer;
     std::istream in{&inputBuffer};
     std::ostream out{&outputBuffer};
-    CommandLoop loop{in, out};
+    XboardLoop loop{in, out};
     std::thread runner{[this] { loop.run(); }};
 
     void send(const std::string& line) { inputBuffer.send(line); }

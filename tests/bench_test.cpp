@@ -1,4 +1,4 @@
-#include "search/bench.h"
+#include "driver/bench.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@ namespace {
 struct BookFixture : ::testing::Test {
     TestBoard board;
     OpeningBook book;
-    std::ostringstream out;
+    RemarkLines out;
 
     void SetUp() override { board->generateMoves(); }
 };

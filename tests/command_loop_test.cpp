@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -86,7 +86,7 @@ TEST(Handshake, ProtoverAnswersOnlyTheFeatureLineAndFlushesIt) {
     std::istringstream in;
     FlushRecorder buffer;
     std::ostream out(&buffer);
-    CommandLoop loop(in, out);
+    XboardLoop loop(in, out);
     loop.handleLine("protover 2");
     EXPECT_EQ(buffer.str(), FEATURES);
     EXPECT_EQ(buffer.flushed, FEATURES);

@@ -16,7 +16,8 @@
 
 #include "board/board.h"
 #include "board/notation.h"
-#include "book/book.h"
+#include "driver/engine.h"
+#include "driver/xboard_report.h"
 #include "search/search.h"
 #include "tests/snapshot.h"
 
@@ -67,23 +68,32 @@ inline testing::AssertionResult playMoves(Board& board, std::initializer_list<st
     return testing::AssertionSuccess();
 }
 
-// A searcher with the book off and a board sharing its history table, as the
-// command loop owns them; the board at the position of the text, if one is
-// given, with its moves generated.
+// The book's remarks, a line each, as xboard prints them.
+struct RemarkLines final : BookRemarks {
+    std::ostringstream lines;
+    void remark(std::string_view text) override { lines << text << '\n'; }
+    std::string str() const { return lines.str(); }
+};
+
+// An engine with the book off, its reports worded as xboard's thinking
+// lines into `out`; the board at the position of the text, if one is given,
+// with its moves generated. The searcher and the board are used through
+// pointers, as the engine owns them.
 struct TestEngine {
     explicit TestEngine(const char* fen = nullptr) {
-        book.enabled = false;
+        engine.book().enabled = false;
         if (fen) {
             EXPECT_TRUE(board->setBoard(fen)) << fen;
         }
         board->generateMoves();
-        search->board = board.get();
+        search->board = board;
     }
 
     std::ostringstream out;
-    OpeningBook book;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out, book);
-    std::unique_ptr<Board> board = std::make_unique<Board>(search->historyScores);
+    XboardReporter reporter{out};
+    Engine engine{reporter};
+    Search* const search = &engine.search();
+    Board* const board = &engine.board();
 };
 
 // The squares of one piece list, in list order.

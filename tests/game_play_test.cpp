@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/notation.h"
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 #include "tests/fixture.h"
 #include "tests/transcript.h"
 
@@ -58,7 +58,7 @@ struct Controller {
     std::istringstream in;
     std::ostringstream out;
     std::size_t seen = 0;
-    CommandLoop loop{in, out};
+    XboardLoop loop{in, out};
 };
 
 // The game state a take-back must restore. A capture taken back may reorder

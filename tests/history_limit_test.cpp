@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/notation.h"
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 
 namespace kestrova {
 namespace {
@@ -39,7 +39,7 @@ struct FullGame {
 
     std::istringstream in;
     std::ostringstream out;
-    CommandLoop loop{in, out};
+    XboardLoop loop{in, out};
 };
 
 TEST(HistoryLimit, TheEngineToMoveResignsWithoutSearching) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 #include "tests/fixture.h"
 
 namespace kestrova {
@@ -45,7 +45,7 @@ TEST_P(RepetitionClaim, ComesAfterTheFourthOccurrenceOnly) {
     const ClaimCase& c = GetParam();
     std::istringstream in;
     std::ostringstream out;
-    CommandLoop loop(in, out);
+    XboardLoop loop(in, out);
     loop.handleLine(c.setup);
     loop.handleLine("force");
     ASSERT_EQ(out.str(), "");

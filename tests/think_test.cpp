@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/notation.h"
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -56,14 +56,14 @@ std::string withoutTimes(const std::string& text) {
 }
 
 TEST(Budget, SharesTheClockAmongTheMovesLeft) {
-    EXPECT_EQ(Search::moveBudget(0, 0, 40, 60000), 1463);
-    EXPECT_EQ(Search::moveBudget(39, 0, 40, 60000), 30000);
-    EXPECT_EQ(Search::moveBudget(0, 3000, 0, 60000), 4900);
+    EXPECT_EQ(TimeManager::moveBudget(0, 0, 40, 60000), 1463);
+    EXPECT_EQ(TimeManager::moveBudget(39, 0, 40, 60000), 30000);
+    EXPECT_EQ(TimeManager::moveBudget(0, 3000, 0, 60000), 4900);
     // A period shorter than the moves already counted still gives a sane share.
-    EXPECT_EQ(Search::moveBudget(45, 0, 40, 60000), 30000);
-    EXPECT_EQ(Search::moveBudget(41, 0, 40, 60000), 30000);
+    EXPECT_EQ(TimeManager::moveBudget(45, 0, 40, 60000), 30000);
+    EXPECT_EQ(TimeManager::moveBudget(41, 0, 40, 60000), 30000);
     // Clock values out of the 32-bit range cannot overflow.
-    EXPECT_EQ(Search::moveBudget(0, 0, 0, 30LL * 2147483647), 2147483647);
+    EXPECT_EQ(TimeManager::moveBudget(0, 0, 0, 30LL * 2147483647), 2147483647);
 }
 
 constexpr const char* STALEMATE_BY_HAND = "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";

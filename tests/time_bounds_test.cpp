@@ -66,8 +66,12 @@ TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
 // at the clock, before any root move of the first iteration is finished, and
 // must still name a legal move and leave the board as it was.
 TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
-    const auto bothEntries = {+[](TestEngine& e) { e.search->think(1, 0, 0, 0, 1, *e.board); },
-                              +[](TestEngine& e) { e.search->thinkToDepth(1, 5, 1, *e.board); }};
+    const auto bothEntries = {+[](TestEngine& e) {
+                                  SearchLimits onTheClock;
+                                  onTheClock.clockMs = 1;
+                                  e.search->go(onTheClock, *e.board);
+                              },
+                              +[](TestEngine& e) { e.search->thinkToDepth(5, 1, *e.board); }};
     for (auto run : bothEntries) {
         TestEngine engine(QUEENS_EVERYWHERE);
         const Snapshot before = snapshotOf(*engine.board, ListOrder::AsSets);

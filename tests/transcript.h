@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 
 namespace kestrova {
 
@@ -43,7 +43,7 @@ struct Session {
 
     std::istringstream in;
     std::ostringstream out;
-    CommandLoop loop{in, out};
+    XboardLoop loop{in, out};
 };
 
 inline std::string session(const std::vector<std::string>& lines) { return Session(lines).run(); }

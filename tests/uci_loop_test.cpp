@@ -154,7 +154,7 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     // the xboard side would draw it from the same game.
     const TestBoard sicilian = boardAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     ASSERT_TRUE(playMoves(*sicilian, {"e2e4", "c7c5", "g1f3"}));
-    std::ostringstream silent;
+    RemarkLines silent;
     OpeningBook book;
     const BookCandidates candidates = book.candidates(*sicilian, silent);
     ASSERT_GT(candidates.size, 1);

@@ -1,14 +1,14 @@
 // kestrova-bench [DEPTH]
 // Searches the bench positions to a fixed depth and prints the nodes of each,
 // the total and the speed. The total at the default depth is the search's
-// signature (search/bench.h).
+// signature (driver/bench.h).
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #include "board/types.h"
-#include "search/bench.h"
+#include "driver/bench.h"
 
 using namespace kestrova;
 

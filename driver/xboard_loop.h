@@ -9,16 +9,16 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input_queue.h"
-#include "search/search.h"
+#include "driver/xboard_report.h"
 
 namespace kestrova {
 
 // What the controller has told the engine about the game it plays.
 struct GameSettings {
-    int engineSide = EMPTY;  // EMPTY: the engine plays neither side
-    bool post = true;        // print a thinking line per iteration
+    int engineSide = EMPTY;        // EMPTY: the engine plays neither side
+    bool post = true;              // print a thinking line per iteration
     std::int64_t timeMs = 0;       // the engine's clock
     std::int64_t incrementMs = 0;  // per move
     int movesPerControl = 0;       // 0: the whole game is one period
@@ -30,7 +30,7 @@ struct GameSettings {
 void printBanner(std::ostream& out);
 
 // What a line asks for: the first of the protocol's prefix tests that holds.
-enum class Command {
+enum class XboardCommand {
     Xboard,
     New,
     Quit,
@@ -57,9 +57,9 @@ enum class Command {
     Unknown
 };
 
-class CommandLoop {
+class XboardLoop {
 public:
-    CommandLoop(std::istream& in, std::ostream& out);
+    XboardLoop(std::istream& in, std::ostream& out);
 
     // Prints the banner and handles lines until "quit" or the end of input.
     void run();
@@ -76,13 +76,13 @@ public:
 
     const GameSettings& settings() const { return game; }
     bool inAnalysis() const { return analysing; }
-    Board& board() { return *position; }
-    Search& searcher() { return *searchState; }
-    OpeningBook& book() { return *openingBook; }
+    Board& board() { return engine.board(); }
+    OpeningBook& book() { return engine.book(); }
+    const Search& searcher() const { return engine.search(); }
 
 private:
-    Command commandOf(std::string_view line) const;
-    bool execute(Command command, std::string_view line);
+    XboardCommand commandOf(std::string_view line) const;
+    bool execute(XboardCommand command, std::string_view line);
     bool nextLine(std::string& line);
     void regenerate();
     void setSide(int colour);
@@ -91,29 +91,23 @@ private:
     void playOpponentMove(std::string_view line);
     void takeBack(int moves);
     void hint();
-    void think();
+    SearchLimits clockLimits() const;
+    void chooseMove();
 
-    // Analysis mode (analysis_mode.cpp).
+    // Analysis mode (xboard_analysis.cpp).
     void enterAnalysis();
     void leaveAnalysis();
     void analyse();
     static bool onInputWhileAnalysing(void* loop);
     bool takeInputWhileAnalysing();
-    bool stopsAnalysis(Command command, std::string_view line) const;
+    bool stopsAnalysis(XboardCommand command, std::string_view line) const;
     void reportStatus();
     void analysisHint();
 
     std::istream& in;
     std::ostream& out;
-    // The board (about 3 MB: the move stack of every ply, the game's history
-    // and the pawn cache) and the searcher (about 50 KB: the
-    // principal-variation triangle and the history table) live on the heap,
-    // allocated once when the loop is built: main and every test build a
-    // command loop on the stack, and a thread's stack can be as small as
-    // 512 KB.
-    std::unique_ptr<OpeningBook> openingBook;
-    std::unique_ptr<Search> searchState;
-    std::unique_ptr<Board> position;
+    XboardReporter reporter;
+    Engine engine;
     GameSettings game;
 
     // Whether the result line of the current position has been printed, so

@@ -1,18 +1,10 @@
-#include "driver/game_end.h"
+#include "driver/xboard_result.h"
 
 #include <ostream>
 
-namespace kestrova {
+#include "search/root_moves.h"
 
-std::optional<Move> firstLegalMove(Board& board) {
-    for (int i = 0; i < board.firstMove[1]; ++i) {
-        if (board.makeMove(board.moveStack[i])) {
-            board.unmakeMove();
-            return board.moveStack[i];
-        }
-    }
-    return std::nullopt;
-}
+namespace kestrova {
 
 // The draw is claimed when the position stands for the fourth time. The
 // search's quick count of occupied squares is never below the exact count
@@ -20,11 +12,12 @@ std::optional<Move> firstLegalMove(Board& board) {
 // it spares the exact count's walk back through the game in most positions.
 bool checkGameEnd(Board& board, std::ostream& out) {
     bool ended = true;
-    if (!firstLegalMove(board)) {
-        if (board.inCheck(board.side))
+    if (!firstLegalRootMove(board)) {
+        if (board.inCheck(board.side)) {
             out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
-        else
+        } else {
             out << "1/2-1/2 {Stalemate}\n";
+        }
     } else if (board.fifty > 3 && board.repetitions(3) == 3 && board.sameEarlierPositions() == 3) {
         out << "1/2-1/2 {Draw by repetition}\n";
     } else if (board.fifty >= 100) {

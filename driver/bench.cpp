@@ -1,16 +1,13 @@
 // The bench positions and the run over them.
-#include "search/bench.h"
+#include "driver/bench.h"
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <ostream>
-#include <sstream>
 #include <string_view>
 
 #include "board/board.h"
-#include "book/book.h"
-#include "search/search.h"
+#include "driver/engine.h"
 
 namespace kestrova {
 
@@ -53,6 +50,13 @@ constexpr std::string_view POSITIONS[] = {
     "6k1/8/6K1/6P1/8/8/8/8 w - - 0 1",
 };
 
+// The search's own output (book moves, thinking lines) is not the bench's.
+class Silent final : public SearchReporter {
+public:
+    void iterationDone(const IterationReport&) override {}
+    void remark(std::string_view) override {}
+};
+
 // printf-style formatting keeps the lines' widths without touching the
 // stream's own flags.
 template <typename... Args>
@@ -65,26 +69,25 @@ void printLine(std::ostream& out, const char* format, Args... args) {
 }  // namespace
 
 BenchResult runBench(int depth, std::ostream& out) {
-    // The search's own output (book moves, thinking lines) is not the bench's.
-    std::ostringstream silent;
-    auto book = std::make_unique<OpeningBook>();
-    book->enabled = false;
-    auto search = std::make_unique<Search>(silent, *book);
-    auto board = std::make_unique<Board>(search->historyScores);
+    Silent silent;
+    Engine engine(silent);
+    engine.book().enabled = false;
+    Board& board = engine.board();
+    Search& search = engine.search();
 
     BenchResult result;
     const auto start = std::chrono::steady_clock::now();
     for (std::string_view fen : POSITIONS) {
-        board->newGame();
-        if (!board->setBoard(fen)) {
+        board.newGame();
+        if (!board.setBoard(fen)) {
             // Only an edit of the table above can get here; the total then
             // misses the signature and says so.
             printLine(out, "bad position %.*s", static_cast<int>(fen.size()), fen.data());
             continue;
         }
-        search->thinkToDepth(0, depth, 0, *board);
-        printLine(out, "%12lld  %.*s", static_cast<long long>(search->nodes), static_cast<int>(fen.size()), fen.data());
-        result.nodes += search->nodes;
+        search.thinkToDepth(depth, 0, board);
+        printLine(out, "%12lld  %.*s", static_cast<long long>(search.nodes), static_cast<int>(fen.size()), fen.data());
+        result.nodes += search.nodes;
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printLine(out, "depth %d  nodes %lld  time %.3f s  %.0f nodes/s", depth, static_cast<long long>(result.nodes),

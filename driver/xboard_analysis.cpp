@@ -4,15 +4,15 @@
 #include <ostream>
 
 #include "board/notation.h"
-#include "driver/command_loop.h"
-#include "driver/game_end.h"
+#include "driver/xboard_loop.h"
+#include "driver/xboard_result.h"
 
 namespace kestrova {
 
 // From now on the input is read on its own thread, also after "exit": the
 // reader cannot be handed back, and while the engine plays it only queues
 // lines the loop would otherwise have left waiting in the input.
-void CommandLoop::enterAnalysis() {
+void XboardLoop::enterAnalysis() {
     if (analysing) return;
     if (!inputQueue) {
         inputQueue = std::make_unique<InputQueue>();
@@ -23,7 +23,7 @@ void CommandLoop::enterAnalysis() {
 }
 
 // The engine then plays neither side, as after "force", until told otherwise.
-void CommandLoop::leaveAnalysis() {
+void XboardLoop::leaveAnalysis() {
     analysing = false;
     analysisDue = false;
     game.engineSide = EMPTY;
@@ -32,27 +32,27 @@ void CommandLoop::leaveAnalysis() {
 // Runs until the deepest iteration is done or a command stops it. A position
 // with no legal move cannot be searched: its result line is said once, and
 // the analysis waits, as it does after the deepest iteration.
-void CommandLoop::analyse() {
+void XboardLoop::analyse() {
     if (!analysing || !analysisDue) return;
-    Search& s = *searchState;
-    s.setInputHook(&inputQueue->attention(), onInputWhileAnalysing, this);
-    s.analyse(*position);
-    s.setInputHook(nullptr, nullptr, nullptr);
-    if (s.stopped) return;
+    SearchLimits limits;
+    limits.analysis = true;
+    reporter.post = true;
+    engine.setInputHook(&inputQueue->attention(), onInputWhileAnalysing, this);
+    engine.go(limits);
+    engine.setInputHook(nullptr, nullptr, nullptr);
+    if (engine.search().stopped) return;
     analysisDue = false;
-    if (s.status().totalMoves == 0 && !resultSaid) resultSaid = checkGameEnd(*position, out);
+    if (engine.status().totalMoves == 0 && !resultSaid) resultSaid = checkGameEnd(engine.board(), out);
 }
 
-bool CommandLoop::onInputWhileAnalysing(void* loop) {
-    return static_cast<CommandLoop*>(loop)->takeInputWhileAnalysing();
-}
+bool XboardLoop::onInputWhileAnalysing(void* loop) { return static_cast<XboardLoop*>(loop)->takeInputWhileAnalysing(); }
 
 // Called by the search, with the board in the middle of a line. Lines that
 // neither read nor change the position are answered at once and the search
 // goes on; the first that would stops it, and waits to be handled once the
 // board is back at the root. The end of the input stops it too, and the loop
 // then ends as at "quit".
-bool CommandLoop::takeInputWhileAnalysing() {
+bool XboardLoop::takeInputWhileAnalysing() {
     std::string line;
     while (inputQueue->popLine(line)) {
         if (stopsAnalysis(commandOf(line), line)) {
@@ -69,26 +69,26 @@ bool CommandLoop::takeInputWhileAnalysing() {
 // Commands that change the game, or read the side to move, which mid-search
 // is not the root's; a move only when it names one of the root's moves, since
 // any other text is an unknown command that changes nothing.
-bool CommandLoop::stopsAnalysis(Command command, std::string_view line) const {
+bool XboardLoop::stopsAnalysis(XboardCommand command, std::string_view line) const {
     switch (command) {
-        case Command::New:
-        case Command::Quit:
-        case Command::White:
-        case Command::Black:
-        case Command::Go:
-        case Command::Undo:
-        case Command::Remove:
-        case Command::SetBoard:
-        case Command::Exit: return true;
-        case Command::Move: return findMove(*position, line) >= 0;
+        case XboardCommand::New:
+        case XboardCommand::Quit:
+        case XboardCommand::White:
+        case XboardCommand::Black:
+        case XboardCommand::Go:
+        case XboardCommand::Undo:
+        case XboardCommand::Remove:
+        case XboardCommand::SetBoard:
+        case XboardCommand::Exit: return true;
+        case XboardCommand::Move: return findMove(engine.board(), line) >= 0;
         default: return false;
     }
 }
 
 // stat01: centiseconds, nodes, depth, root moves left, root moves in all, and
 // the root move being searched when there is one.
-void CommandLoop::reportStatus() {
-    const SearchStatus status = searchState->status();
+void XboardLoop::reportStatus() {
+    const SearchStatus status = engine.status();
     out << "stat01: " << status.elapsedMs / 10 << ' ' << status.nodes << ' ' << status.depth << ' ' << status.movesLeft
         << ' ' << status.totalMoves;
     if (status.current) out << ' ' << toText(*status.current);
@@ -97,8 +97,8 @@ void CommandLoop::reportStatus() {
 
 // The first move of the line the analysis holds: the best root move found so
 // far, none before the first root move has been searched.
-void CommandLoop::analysisHint() {
-    if (const std::optional<Move> move = searchState->bestMove()) out << "Hint: " << toText(*move) << '\n';
+void XboardLoop::analysisHint() {
+    if (const std::optional<Move> move = engine.bestMove()) out << "Hint: " << toText(*move) << '\n';
 }
 
 }  // namespace kestrova

@@ -1,27 +1,25 @@
-#include "driver/command_loop.h"
+#include "driver/xboard_loop.h"
 
-#include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 
-#include "driver/command_text.h"
-#include "driver/game_end.h"
 #include "board/notation.h"
+#include "driver/command_text.h"
+#include "driver/version.h"
+#include "driver/xboard_result.h"
 
 namespace kestrova {
 
 namespace {
 
-constexpr std::string_view BANNER =
-    "\n"
-    "Kestrova\n"
-    "Version 0.6  Build 210809\n"
+// The banner's text around the version.
+constexpr std::string_view BANNER_HEAD = "\n";
+constexpr std::string_view BANNER_TAIL =
+    "  Build 210809\n"
     "A chess engine for xboard/WinBoard and other protocol-speaking interfaces.\n"
     "Written by the Kestrova developers; free to use, study and share.\n"
     "\n";
-
-constexpr std::string_view FEATURES =
-    "feature myname=\"Kestrova 0.6\" setboard=1 variants=\"normal\" done=1\n";
 
 // The first few blank-separated tokens of a line; the rest are not needed.
 struct Tokens {
@@ -30,16 +28,10 @@ struct Tokens {
 };
 
 Tokens tokenize(std::string_view line) {
-    constexpr std::string_view SEPARATORS = " \t\n\r\f";
     Tokens tokens;
-    std::size_t pos = 0;
-    while (tokens.count < static_cast<int>(tokens.token.size())) {
-        pos = line.find_first_not_of(SEPARATORS, pos);
-        if (pos == std::string_view::npos) break;
-        const std::size_t end = std::min(line.find_first_of(SEPARATORS, pos), line.size());
-        tokens.token[tokens.count++] = line.substr(pos, end - pos);
-        pos = end;
-    }
+    Words words(line);
+    while (tokens.count < static_cast<int>(tokens.token.size()) && words.next(tokens.token[tokens.count]))
+        ++tokens.count;
     return tokens;
 }
 
@@ -64,16 +56,14 @@ bool parseBaseTime(std::string_view text, std::int64_t& ms) {
 
 }  // namespace
 
-CommandLoop::CommandLoop(std::istream& input, std::ostream& output)
-    : in(input),
-      out(output),
-      openingBook(std::make_unique<OpeningBook>()),
-      searchState(std::make_unique<Search>(output, *openingBook)),
-      position(std::make_unique<Board>(searchState->historyScores)) {}
+XboardLoop::XboardLoop(std::istream& input, std::ostream& output)
+    : in(input), out(output), reporter(output), engine(reporter) {}
 
-void printBanner(std::ostream& out) { out << BANNER << std::flush; }
+void printBanner(std::ostream& out) {
+    out << BANNER_HEAD << ENGINE_NAME << "\nVersion " << ENGINE_VERSION << BANNER_TAIL << std::flush;
+}
 
-void CommandLoop::run() {
+void XboardLoop::run() {
     printBanner(out);
     std::string line;
     // End of input ends the program as "quit" does.
@@ -81,7 +71,7 @@ void CommandLoop::run() {
 }
 
 // The engine is to move, or to analyse, only once a command has made it so.
-void CommandLoop::continueAfter(std::string_view firstLine) {
+void XboardLoop::continueAfter(std::string_view firstLine) {
     std::string line;
     for (bool more = handleLine(firstLine); more; more = handleLine(line)) {
         out.flush();
@@ -93,7 +83,7 @@ void CommandLoop::continueAfter(std::string_view firstLine) {
 
 // A line stopped an analysis and waits first; once the input has its own
 // reader, every line comes from there; before that, straight from the input.
-bool CommandLoop::nextLine(std::string& line) {
+bool XboardLoop::nextLine(std::string& line) {
     if (hasDeferredLine) {
         line = std::move(deferredLine);
         hasDeferredLine = false;
@@ -103,8 +93,8 @@ bool CommandLoop::nextLine(std::string& line) {
     return readCommandLine(in, line);
 }
 
-bool CommandLoop::handleLine(std::string_view line) {
-    const Command command = commandOf(line);
+bool XboardLoop::handleLine(std::string_view line) {
+    const XboardCommand command = commandOf(line);
     // Analysis goes on from whatever position the command leaves.
     if (analysing && stopsAnalysis(command, line)) analysisDue = true;
     return execute(command, line);
@@ -113,99 +103,103 @@ bool CommandLoop::handleLine(std::string_view line) {
 // The first test that holds decides; "starts with" is a plain prefix test on
 // the line as read, so "newx" is "new" and a leading blank matches nothing.
 // "exit" and "." mean something only in analysis mode.
-Command CommandLoop::commandOf(std::string_view line) const {
+XboardCommand XboardLoop::commandOf(std::string_view line) const {
     const auto startsWith = [&](std::string_view word) { return line.starts_with(word); };
-    if (startsWith("xboard")) return Command::Xboard;
-    if (startsWith("new")) return Command::New;
-    if (startsWith("quit")) return Command::Quit;
-    if (startsWith("force")) return Command::Force;
-    if (startsWith("white")) return Command::White;
-    if (startsWith("black")) return Command::Black;
-    if (startsWith("level")) return Command::Level;
-    if (startsWith("st")) return Command::St;
-    if (startsWith("sd")) return Command::Sd;
-    if (startsWith("time")) return Command::Time;
-    if (startsWith("otim")) return Command::Otim;
-    if (startsWith("go")) return Command::Go;
-    if (startsWith("hint")) return Command::Hint;
-    if (startsWith("undo")) return Command::Undo;
-    if (startsWith("remove")) return Command::Remove;
-    if (line == "post") return Command::Post;
-    if (line == "nopost") return Command::NoPost;
-    if (startsWith("setboard")) return Command::SetBoard;
-    if (startsWith("protover")) return Command::Protover;
-    if (startsWith("analyze")) return Command::Analyze;
-    if (analysing && startsWith("exit")) return Command::Exit;
-    if (analysing && line == ".") return Command::Status;
-    if (line.size() >= 4) return Command::Move;
-    return Command::Unknown;
+    if (startsWith("xboard")) return XboardCommand::Xboard;
+    if (startsWith("new")) return XboardCommand::New;
+    if (startsWith("quit")) return XboardCommand::Quit;
+    if (startsWith("force")) return XboardCommand::Force;
+    if (startsWith("white")) return XboardCommand::White;
+    if (startsWith("black")) return XboardCommand::Black;
+    if (startsWith("level")) return XboardCommand::Level;
+    if (startsWith("st")) return XboardCommand::St;
+    if (startsWith("sd")) return XboardCommand::Sd;
+    if (startsWith("time")) return XboardCommand::Time;
+    if (startsWith("otim")) return XboardCommand::Otim;
+    if (startsWith("go")) return XboardCommand::Go;
+    if (startsWith("hint")) return XboardCommand::Hint;
+    if (startsWith("undo")) return XboardCommand::Undo;
+    if (startsWith("remove")) return XboardCommand::Remove;
+    if (line == "post") return XboardCommand::Post;
+    if (line == "nopost") return XboardCommand::NoPost;
+    if (startsWith("setboard")) return XboardCommand::SetBoard;
+    if (startsWith("protover")) return XboardCommand::Protover;
+    if (startsWith("analyze")) return XboardCommand::Analyze;
+    if (analysing && startsWith("exit")) return XboardCommand::Exit;
+    if (analysing && line == ".") return XboardCommand::Status;
+    if (line.size() >= 4) return XboardCommand::Move;
+    return XboardCommand::Unknown;
 }
 
 // False when the program is to end.
-bool CommandLoop::execute(Command command, std::string_view line) {
+bool XboardLoop::execute(XboardCommand command, std::string_view line) {
     int value = 0;
     switch (command) {
-        case Command::Xboard:
-        case Command::Otim: break;
-        case Command::New:
-            position->newGame();
+        case XboardCommand::Xboard:
+        case XboardCommand::Otim: break;
+        case XboardCommand::New:
+            engine.board().newGame();
             regenerate();
             game.engineSide = BLACK;
-            openingBook->enabled = true;
+            engine.book().enabled = true;
             break;
-        case Command::Quit: return false;
-        case Command::Force:
+        case XboardCommand::Quit: return false;
+        case XboardCommand::Force:
             game.engineSide = EMPTY;
-            openingBook->enabled = false;
+            engine.book().enabled = false;
             break;
-        case Command::White: setSide(WHITE); break;
-        case Command::Black: setSide(BLACK); break;
-        case Command::Level: setLevel(line); break;
-        case Command::St:
+        case XboardCommand::White: setSide(WHITE); break;
+        case XboardCommand::Black: setSide(BLACK); break;
+        case XboardCommand::Level: setLevel(line); break;
+        case XboardCommand::St:
             if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 1000;
             break;
-        case Command::Sd:
+        case XboardCommand::Sd:
             if (argument(line, value)) game.maxDepth = value;
             break;
-        case Command::Time:
+        case XboardCommand::Time:
             if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
             break;
-        case Command::Go: game.engineSide = position->side; break;
-        case Command::Hint: hint(); break;
-        case Command::Undo: takeBack(1); break;
-        case Command::Remove: takeBack(2); break;
-        case Command::Post: game.post = true; break;
-        case Command::NoPost: game.post = false; break;
-        case Command::SetBoard: setBoardFrom(line); break;
-        case Command::Protover: out << FEATURES << std::flush; break;
-        case Command::Analyze: enterAnalysis(); break;
-        case Command::Exit: leaveAnalysis(); break;
-        case Command::Status: reportStatus(); break;
-        case Command::Move: playOpponentMove(line); break;
-        case Command::Unknown: out << "Unknown command: " << line << '\n'; break;
+        case XboardCommand::Go: game.engineSide = engine.board().side; break;
+        case XboardCommand::Hint: hint(); break;
+        case XboardCommand::Undo: takeBack(1); break;
+        case XboardCommand::Remove: takeBack(2); break;
+        case XboardCommand::Post: game.post = true; break;
+        case XboardCommand::NoPost: game.post = false; break;
+        case XboardCommand::SetBoard: setBoardFrom(line); break;
+        case XboardCommand::Protover:
+            out << "feature myname=\"" << ENGINE_NAME << ' ' << ENGINE_VERSION
+                << "\" setboard=1 variants=\"normal\" done=1\n"
+                << std::flush;
+            break;
+        case XboardCommand::Analyze: enterAnalysis(); break;
+        case XboardCommand::Exit: leaveAnalysis(); break;
+        case XboardCommand::Status: reportStatus(); break;
+        case XboardCommand::Move: playOpponentMove(line); break;
+        case XboardCommand::Unknown: out << "Unknown command: " << line << '\n'; break;
     }
     return true;
 }
 
 // After every change of position the ply-0 list holds its moves, so that the
 // opponent's moves can be looked up in it.
-void CommandLoop::regenerate() {
-    position->generateMoves();
+void XboardLoop::regenerate() {
+    engine.board().generateMoves();
     resultSaid = false;
 }
 
 // Changing the side to move by hand also forgets the en-passant square: no
 // en-passant capture can be right afterwards, and a stale square would let
 // the generator take a pawn that is not there.
-void CommandLoop::setSide(int colour) {
-    position->setSideToMove(colour);
+void XboardLoop::setSide(int colour) {
+    engine.board().setSideToMove(colour);
     regenerate();
     game.engineSide = colour ^ 1;
 }
 
 // level MOVES BASE INCREMENT, the base in minutes or minutes:seconds, the
 // increment in seconds. A line that is not all numbers changes nothing.
-void CommandLoop::setLevel(std::string_view line) {
+void XboardLoop::setLevel(std::string_view line) {
     const Tokens tokens = tokenize(line);
     int moves = 0, increment = 0;
     std::int64_t base = 0;
@@ -218,18 +212,18 @@ void CommandLoop::setLevel(std::string_view line) {
 }
 
 // "setboard FEN": the position text starts after the command and one blank.
-void CommandLoop::setBoardFrom(std::string_view line) {
+void XboardLoop::setBoardFrom(std::string_view line) {
     constexpr std::size_t TEXT_START = 9;
     if (line.size() <= TEXT_START) return;
-    position->newGame();
-    if (!position->setBoard(line.substr(TEXT_START))) out << "Bad FEN!\n";
-    openingBook->enabled = false;
+    engine.board().newGame();
+    if (!engine.board().setBoard(line.substr(TEXT_START))) out << "Bad FEN!\n";
+    engine.book().enabled = false;
     regenerate();
 }
 
 // The move the line names; a text that names no generated move is not a move.
-void CommandLoop::playOpponentMove(std::string_view line) {
-    Board& b = *position;
+void XboardLoop::playOpponentMove(std::string_view line) {
+    Board& b = engine.board();
     const int chosen = findMove(b, line);
     if (chosen < 0) {
         out << "Unknown command: " << line << '\n';
@@ -243,25 +237,34 @@ void CommandLoop::playOpponentMove(std::string_view line) {
     resultSaid = checkGameEnd(b, out);
 }
 
-void CommandLoop::takeBack(int moves) {
-    Board& b = *position;
+void XboardLoop::takeBack(int moves) {
+    Board& b = engine.board();
     if (b.hply < moves) return;
     for (int i = 0; i < moves; ++i) b.takeBackGameMove();
     regenerate();
 }
 
-void CommandLoop::think() {
-    Search& s = *searchState;
-    const int post = game.post ? 1 : 0;
-    if (game.maxDepth > 0) {
-        s.thinkToDepth(post, game.maxDepth, game.timeMs, *position);
-    } else {
-        s.think(post, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
-    }
+// The clock as the controller has set it; a clock of 0 is none set yet.
+SearchLimits XboardLoop::clockLimits() const {
+    SearchLimits limits;
+    limits.clockMs = game.timeMs;
+    limits.incrementMs = game.incrementMs;
+    limits.movesPerControl = game.movesPerControl;
+    limits.movesDone = game.movesDone;
+    return limits;
 }
 
-void CommandLoop::engineTurn() {
-    Board& b = *position;
+// A depth set with "sd" is searched to the end, the clock having the last
+// word; without one the clock decides how deep.
+void XboardLoop::chooseMove() {
+    SearchLimits limits = clockLimits();
+    if (game.maxDepth > 0) limits.depth = game.maxDepth;
+    reporter.post = game.post;
+    engine.go(limits);
+}
+
+void XboardLoop::engineTurn() {
+    Board& b = engine.board();
     while (!analysing && b.side == game.engineSide) {
         // A game longer than the history holds cannot go on, so no move is
         // searched for; resigning tells the controller so instead of leaving
@@ -271,8 +274,8 @@ void CommandLoop::engineTurn() {
             game.engineSide = EMPTY;
             return;
         }
-        think();
-        const std::optional<Move> move = searchState->bestMove();
+        chooseMove();
+        const std::optional<Move> move = engine.bestMove();
         if (!move) {
             game.engineSide = EMPTY;  // mated or stalemated: nothing to play
             return;
@@ -290,15 +293,15 @@ void CommandLoop::engineTurn() {
 // A hint is the move the engine would play, always found against the clock;
 // an analysis has its line at hand; with the history full no move could be
 // played, and none is suggested.
-void CommandLoop::hint() {
+void XboardLoop::hint() {
     if (analysing) {
         analysisHint();
         return;
     }
-    if (position->historyFull()) return;
-    Search& s = *searchState;
-    s.think(game.post ? 1 : 0, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);
-    if (const std::optional<Move> move = s.bestMove()) out << "Hint: " << toText(*move) << '\n';
+    if (engine.board().historyFull()) return;
+    reporter.post = game.post;
+    engine.go(clockLimits());
+    if (const std::optional<Move> move = engine.bestMove()) out << "Hint: " << toText(*move) << '\n';
 }
 
 }  // namespace kestrova

@@ -1,0 +1,29 @@
+#include "driver/uci_report.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "board/notation.h"
+#include "search/score.h"
+
+namespace kestrova {
+
+void UciReporter::iterationDone(const IterationReport& report) {
+    const int score = report.score;
+    out << "info depth " << report.depth << " score ";
+    if (score > MATE_FOUND) {
+        out << "mate " << (MATE_SCORE - score + 1) / 2;
+    } else if (score < -MATE_FOUND) {
+        out << "mate " << -((MATE_SCORE + score) / 2);
+    } else {
+        out << "cp " << score;
+    }
+    out << " nodes " << report.nodes << " nps " << report.nodes * 1000 / std::max<std::int64_t>(report.elapsedMs, 1)
+        << " time " << report.elapsedMs << " pv";
+    for (int i = 0; i < report.pvLength; ++i) out << ' ' << toText(report.pv[i]);
+    out << '\n' << std::flush;
+}
+
+void UciReporter::remark(std::string_view text) { out << "info string " << text << '\n'; }
+
+}  // namespace kestrova

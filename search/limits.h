@@ -1,0 +1,47 @@
+// What a search is asked for. Each protocol fills one record from its own
+// commands; the search obeys it, and the time manager turns it into the times
+// the search keeps to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "board/types.h"
+
+namespace kestrova {
+
+// Deepest iteration of a search that has no depth limit of its own.
+constexpr int MAX_TIMED_DEPTH = 31;
+// Deepest iteration of an analysis: every line of it already runs into the
+// ply limit, where nodes are scored by the static evaluation.
+constexpr int MAX_ANALYSIS_DEPTH = LEAF_PLY;
+
+struct SearchLimits {
+    static constexpr std::int64_t NONE = -1;
+
+    // Limits set from outside. With none of them and no clock the search
+    // runs until it is stopped, a mate is found or MAX_TIMED_DEPTH is done.
+    int depth = 0;                   // iterations to search; 0: none asked for
+    int mate = 0;                    // moves to a mate looked for; 0: none
+    std::int64_t nodes = NONE;       // the nodes it may count
+    std::int64_t moveTimeMs = NONE;  // the time it may take
+
+    // The engine's clock: what is left (none: no clock given; 0 under xboard:
+    // none set yet), the increment per move, the moves of the period (0: the
+    // rest of the game is one) and how many of them the engine has played.
+    std::optional<std::int64_t> clockMs;
+    std::int64_t incrementMs = 0;
+    int movesPerControl = 0;
+    int movesDone = 0;
+
+    // Until stopped, whatever it finds; on the opponent's time, until the
+    // controller says the expected move was played (then the clock or the
+    // move time applies from there) or stops it.
+    bool infinite = false;
+    bool ponder = false;
+    // xboard's analysis: every depth to the deepest, no end at a mate, no
+    // book, and the legal root moves kept for the status it is asked for.
+    bool analysis = false;
+};
+
+}  // namespace kestrova

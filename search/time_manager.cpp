@@ -1,0 +1,142 @@
+#include "search/time_manager.h"
+
+#include <algorithm>
+
+#include "search/score.h"
+
+namespace kestrova {
+
+namespace {
+
+// Without a move count, each move gets a thirtieth of what is left.
+constexpr int MOVES_LEFT_GUESS = 30;
+// A depth never timed is predicted at this many times the depth below it.
+constexpr int DEPTH_GROWTH = 6;
+// An iteration begins only when its prediction is at most this fraction of
+// the clock still left. An iteration can take twenty times its prediction (a
+// rook ending full of checks), and one given up is time spent for nothing:
+// near the end of a period, where the budget is a third or half of the clock,
+// starting it would waste much of what is left.
+constexpr int CLOCK_SHARE = 8;
+// Should an iteration run on regardless, it is given up once the move has
+// taken this fraction of the clock, and the best root move finished so far is
+// played: an overrun of the budget costs a share of the clock, never the game.
+// This holds for every iteration of every search with a clock, the first one
+// and those of a fixed depth included: a first iteration's quiescence search
+// over a board full of queens can run for minutes.
+constexpr int EMERGENCY_SHARE = 4;
+
+// Without a clock (none given, or none set yet) nothing stops the search but
+// its other limits; a clock that has run below zero has nothing left to
+// share, and the search gives up at its first look at the clock.
+std::int64_t emergencyStop(std::optional<std::int64_t> clockMs, std::int64_t now) {
+    if (!clockMs || *clockMs == 0) return TimeManager::NEVER;
+    return now + std::max<std::int64_t>(*clockMs, 0) / EMERGENCY_SHARE;
+}
+
+// The deepest iteration of a search that may end before it: the depth asked
+// for, or the plies a mate in that many moves takes.
+int depthAsked(const SearchLimits& limits) {
+    if (limits.depth > 0) return limits.depth;
+    if (limits.mate > 0) return 2 * std::min(limits.mate, MAX_PLY) - 1;
+    return MAX_TIMED_DEPTH;
+}
+
+}  // namespace
+
+// The period's remaining moves share the clock; the divisor cannot drop
+// below 2 in play, but a new period length can make it 0 or negative, and
+// then half the clock is what is left to spend.
+std::int64_t TimeManager::moveBudget(int movesDone, std::int64_t incrementMs, int movesPerControl,
+                                     std::int64_t timeMs) {
+    if (movesPerControl > 0) {
+        const std::int64_t movesLeft = static_cast<std::int64_t>(movesPerControl) + 1 - movesDone;
+        return timeMs / (movesLeft > 0 ? movesLeft : 2);
+    }
+    return (timeMs - incrementMs) / MOVES_LEFT_GUESS + incrementMs;
+}
+
+// The first limit that applies decides the kind of search: an analysis, a
+// search that only a stop ends, a move time or node count, a depth (with the
+// clock's emergency stop), the clock, and else a search to the usual depth.
+void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
+    limits = searchLimits;
+    deadline = flagFall = hardStop = nodeCap = NEVER;
+    deepest = depthAsked(limits);
+    if (limits.analysis) {
+        searchPace = SearchPace::ANALYSIS;
+        deepest = MAX_ANALYSIS_DEPTH;
+    } else if (limits.infinite || limits.ponder) {
+        searchPace = SearchPace::BOUNDED;
+    } else if (limits.moveTimeMs != SearchLimits::NONE || limits.nodes != SearchLimits::NONE) {
+        searchPace = SearchPace::BOUNDED;
+        if (limits.moveTimeMs != SearchLimits::NONE) hardStop = now + limits.moveTimeMs;
+        if (limits.nodes != SearchLimits::NONE) nodeCap = limits.nodes;
+    } else if (limits.depth > 0) {
+        searchPace = SearchPace::FIXED_DEPTH;
+        hardStop = emergencyStop(limits.clockMs, now);
+    } else if (limits.clockMs) {
+        searchPace = SearchPace::CLOCK;
+        deadline = now + moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs);
+        flagFall = now + *limits.clockMs;
+        hardStop = emergencyStop(limits.clockMs, now);
+    } else {
+        searchPace = SearchPace::BOUNDED;
+    }
+}
+
+// Begin a deeper iteration only when its predicted duration fits the time
+// left, and a safe share of the clock. The prediction is the timing table's,
+// but never less than this search's own last iteration grown by the usual
+// factor: a position whose tree is bushier than those the table was measured
+// on would otherwise start an iteration that overruns the clock. One that
+// overruns all the same is given up at stopAt.
+bool TimeManager::roomForIteration(int depth, std::int64_t lastIterationMs, std::int64_t now) const {
+    const std::int64_t predicted = std::max<std::int64_t>(depthEstimate[depth], lastIterationMs * DEPTH_GROWTH);
+    return deadline - now > predicted && (flagFall - now) / CLOCK_SHARE > predicted;
+}
+
+// A mate found is the end of a search that may end early, except in the
+// clock's first iteration, which has always been followed by the second
+// when the time allows.
+bool TimeManager::endsAfter(int depth, int score, std::int64_t nodes, std::int64_t now) const {
+    switch (searchPace) {
+        case SearchPace::CLOCK: return depth > 1 && isMateScore(score);
+        case SearchPace::BOUNDED: return isMateScore(score) || now >= hardStop || nodes >= nodeCap;
+        case SearchPace::FIXED_DEPTH:
+        case SearchPace::ANALYSIS: return false;
+    }
+    return false;
+}
+
+// The mean of the last three times predicts a depth; each time a depth is
+// timed again without the next one being reached, the next one's prediction
+// shrinks by a tenth, so that it is tried again sooner or later. Only the
+// clock's searches are timed: theirs are the iterations the table predicts.
+void TimeManager::recordIteration(int depth, int elapsedMs) {
+    if (searchPace != SearchPace::CLOCK) return;
+    if (depthMeasured[depth]) {
+        depthTimes[depth][depthTimeNext[depth]] = elapsedMs;
+        depthTimeNext[depth] = (depthTimeNext[depth] + 1) % 3;
+        depthEstimate[depth] = (depthTimes[depth][0] + depthTimes[depth][1] + depthTimes[depth][2]) / 3;
+        depthEstimate[depth + 1] -= depthEstimate[depth + 1] / 10;
+    } else {
+        depthTimes[depth][0] = depthTimes[depth][1] = depthTimes[depth][2] = elapsedMs;
+        depthEstimate[depth] = elapsedMs;
+        depthTimeNext[depth] = 1;
+        depthMeasured[depth] = true;
+    }
+    if (!depthMeasured[depth + 1]) depthEstimate[depth + 1] = depthEstimate[depth] * DEPTH_GROWTH;
+}
+
+std::int64_t TimeManager::ponderHit(std::int64_t now) {
+    limits.ponder = false;
+    if (limits.moveTimeMs != SearchLimits::NONE) {
+        hardStop = now + limits.moveTimeMs;
+    } else if (limits.clockMs) {
+        hardStop = now + moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs);
+    }
+    return hardStop;
+}
+
+}  // namespace kestrova

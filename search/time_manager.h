@@ -1,0 +1,70 @@
+// The time rules: how much of the clock one move may take, when a deeper
+// iteration is worth beginning, and where an iteration that runs on
+// regardless is given up.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+#include "search/limits.h"
+
+namespace kestrova {
+
+// The kinds of search a limits record asks for, by the limits that end it.
+enum class SearchPace {
+    CLOCK,        // against the clock: iterations begin while their predicted time fits
+    FIXED_DEPTH,  // every depth to the one asked for, the clock, if any, having the last word
+    BOUNDED,      // to a depth, a time, a node count or a mate, whichever comes first
+    ANALYSIS      // every depth, with no end of its own
+};
+
+class TimeManager {
+public:
+    static constexpr std::int64_t NEVER = INT64_MAX;
+
+    // The budget in milliseconds for one move on the clock.
+    static std::int64_t moveBudget(int movesDone, std::int64_t incrementMs, int movesPerControl, std::int64_t timeMs);
+
+    // Plans the search the limits ask for, starting at `now`.
+    void start(const SearchLimits& limits, std::int64_t now);
+
+    SearchPace pace() const { return searchPace; }
+    int maxDepth() const { return deepest; }
+    // Past this time the search gives up the iteration it is in; past this
+    // many nodes too.
+    std::int64_t stopAt() const { return hardStop; }
+    std::int64_t nodeLimit() const { return nodeCap; }
+
+    // Whether a search against the clock begins the iteration of `depth`,
+    // the one before it having taken `lastIterationMs`.
+    bool roomForIteration(int depth, std::int64_t lastIterationMs, std::int64_t now) const;
+    // Whether a finished iteration with this score is the last.
+    bool endsAfter(int depth, int score, std::int64_t nodes, std::int64_t now) const;
+    // The predictions learn from every timed iteration.
+    void recordIteration(int depth, int elapsedMs);
+
+    // The expected move was played: from `now` the move time or the clock
+    // applies, and the time to stop is returned. A search with neither keeps
+    // its stop.
+    std::int64_t ponderHit(std::int64_t now);
+
+private:
+    SearchLimits limits;
+    SearchPace searchPace = SearchPace::BOUNDED;
+    int deepest = MAX_TIMED_DEPTH;
+    std::int64_t deadline = NEVER;  // the move's budget runs out
+    std::int64_t flagFall = NEVER;  // the clock runs out
+    std::int64_t hardStop = NEVER;
+    std::int64_t nodeCap = NEVER;
+
+    // Iteration timing per depth, kept for the whole run, so that predictions
+    // carry over from move to move and game to game: the last three
+    // durations (ms), the slot the next one overwrites, the predicted
+    // duration, and whether ever measured.
+    int depthTimes[MAX_PLY][3] = {};
+    int depthTimeNext[MAX_PLY] = {};
+    int depthEstimate[MAX_PLY] = {};
+    bool depthMeasured[MAX_PLY] = {};
+};
+
+}  // namespace kestrova
