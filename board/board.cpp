@@ -171,17 +171,21 @@ bool Board::enPassantPossible() const {
 
 namespace {
 
+// A square is empty in both arrays or in neither.
+bool squaresAgree(const Board& board) {
+    for (int sq = 0; sq < 64; ++sq)
+        if ((board.color[sq] == EMPTY) != (board.piece[sq] == EMPTY)) return false;
+    return true;
+}
+
 // Every listed square holds its own colour and kind, appears once, and its
 // index entry points back at its slot, which is what remove and relocate
-// trust; as many entries as occupied squares means none is missing. Exactly
-// one king a side.
+// trust; as many entries as occupied squares means none is missing.
 bool listsMatchSquares(const Board& board) {
     const PieceList& lists = board.pieceLists;
     int occupied = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if ((board.color[sq] == EMPTY) != (board.piece[sq] == EMPTY)) return false;
+    for (int sq = 0; sq < 64; ++sq)
         if (board.piece[sq] != EMPTY) ++occupied;
-    }
     int listed = 0;
     bool seen[64] = {};
     for (int colour : {WHITE, BLACK}) {
@@ -197,9 +201,18 @@ bool listsMatchSquares(const Board& board) {
             }
             listed += count;
         }
-        if (lists.countOf(colour, KING) != 1) return false;
     }
     return listed == occupied;
+}
+
+bool oneKingASide(const Board& board) {
+    return board.pieceLists.countOf(WHITE, KING) == 1 && board.pieceLists.countOf(BLACK, KING) == 1;
+}
+
+bool occupiedSetsAgree(const Board& board) {
+    return board.occupied == (board.occupiedBy[WHITE] | board.occupiedBy[BLACK]) &&
+           board.occupiedBy[WHITE] == squaresOfColour(board.color, WHITE) &&
+           board.occupiedBy[BLACK] == squaresOfColour(board.color, BLACK);
 }
 
 // The plies of a search line are history entries too, so ply never exceeds
@@ -213,21 +226,26 @@ bool countersInBounds(const Board& board) {
 
 }  // namespace
 
-bool Board::isConsistent() const {
-    if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return false;
-    if (!countersInBounds(*this) || !listsMatchSquares(*this)) return false;
-    if (pawnKey != pawnKeyOfLists(pieceLists)) return false;
-    if (occupied != (occupiedBy[WHITE] | occupiedBy[BLACK])) return false;
-    for (int colour : {WHITE, BLACK})
-        if (occupiedBy[colour] != squaresOfColour(color, colour) ||
-            pieceMaterial[colour] != materialOfLists(pieceLists, colour) ||
-            pieceSquareSum[colour] != pieceSquareSumOfLists(pieceLists, colour))
-            return false;
+// Each check trusts the ones before it: the lists are read only once the
+// squares agree, the sums only once the lists match the squares.
+std::string_view Board::brokenInvariant() const {
+    if (xside != (side ^ 1) || (side != WHITE && side != BLACK)) return "side to move";
+    if (!countersInBounds(*this)) return "counters";
+    if (!squaresAgree(*this)) return "squares";
+    if (!listsMatchSquares(*this)) return "piece lists";
+    if (!oneKingASide(*this)) return "kings";
+    if (pawnKey != pawnKeyOfLists(pieceLists)) return "pawn key";
+    if (!occupiedSetsAgree(*this)) return "occupied squares";
+    for (int colour : {WHITE, BLACK}) {
+        if (pieceMaterial[colour] != materialOfLists(pieceLists, colour)) return "material";
+        if (pieceSquareSum[colour] != pieceSquareSumOfLists(pieceLists, colour)) return "square values";
+    }
     // Every move from or to a king's or rook's home square clears the rights
     // that depend on it, so a right still held has both at home.
-    if ((castle & ~ALL_CASTLING) != 0 || rightsWithPiecesAtHome(castle) != castle) return false;
+    if ((castle & ~ALL_CASTLING) != 0 || rightsWithPiecesAtHome(castle) != castle) return "castling rights";
     // A double step sets the square behind the pawn; every other move clears it.
-    return ep == -1 || enPassantPossible();
+    if (ep != -1 && !enPassantPossible()) return "en-passant square";
+    return {};
 }
 
 }  // namespace kestrova

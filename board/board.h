@@ -118,9 +118,10 @@ public:
     bool enPassantPossible() const;
 
     // Recomputes what the board caches, checks the rights, the en-passant
-    // square and the counters for plausibility, and reports whether it all
-    // agrees.
-    bool isConsistent() const;
+    // square and the counters for plausibility, and names the first check
+    // that fails ("piece lists", "castling rights", ...); empty when all hold.
+    std::string_view brokenInvariant() const;
+    bool isConsistent() const { return brokenInvariant().empty(); }
 
     int color[64];      // WHITE, BLACK or EMPTY per square, a8 = 0 .. h1 = 63
     int piece[64];      // PAWN .. KING or EMPTY per square

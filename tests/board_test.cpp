@@ -314,21 +314,18 @@ TEST(PieceLists, RebuildRestoresAscendingOrderAfterIncrementalChanges) {
 // White to move with every right and the en-passant square d6 after d7-d5.
 constexpr std::string_view CHECKED_POSITION = "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1";
 
-// A piece put on or lifted off the board with its list kept in step, so that
-// only the one fact a case breaks is wrong.
+// A piece put on or lifted off the board with everything kept from the
+// squares (lists, key, sums, occupied sets) recomputed, so that only the one
+// fact a case breaks is wrong.
 void put(Board& board, int colour, int kind, int sq) {
     board.color[sq] = colour;
     board.piece[sq] = kind;
-    board.pieceLists.add(colour, kind, sq);
-    board.occupied |= squareBit(sq);
-    board.occupiedBy[colour] |= squareBit(sq);
+    board.placementChanged();
 }
 
 void lift(Board& board, int sq) {
-    board.pieceLists.remove(board.color[sq], board.piece[sq], sq);
-    board.occupiedBy[board.color[sq]] &= ~squareBit(sq);
     board.color[sq] = board.piece[sq] = EMPTY;
-    board.occupied &= ~squareBit(sq);
+    board.placementChanged();
 }
 
 void shift(Board& board, int from, int to) {
@@ -340,6 +337,7 @@ void shift(Board& board, int from, int to) {
 struct CorruptionCase {
     const char* name;
     void (*corrupt)(Board&);
+    std::string_view check;  // the check that must fail
 };
 
 class Corrupted : public testing::TestWithParam<CorruptionCase> {};
@@ -351,43 +349,48 @@ TEST_P(Corrupted, IsRejected) {
     ASSERT_TRUE(board->isConsistent());
     GetParam().corrupt(*board);
     EXPECT_FALSE(board->isConsistent());
+    EXPECT_EQ(board->brokenInvariant(), GetParam().check);
 }
 
 const CorruptionCase CORRUPTION_CASES[] = {
     // Squares and lists
-    {"PieceMissingFromItsList", [](Board& b) { b.color[A3] = WHITE, b.piece[A3] = KNIGHT; }},
-    {"ColourWithoutPiece", [](Board& b) { b.color[A3] = BLACK; }},
-    {"ListedSquareEmptied", [](Board& b) { b.color[E5] = b.piece[E5] = EMPTY; }},
-    {"ListedSquareHoldsAnotherKind", [](Board& b) { b.piece[E5] = KNIGHT; }},
-    {"SecondWhiteKing", [](Board& b) { put(b, WHITE, KING, A3); }},
-    {"StaleIndexOfASlot", [](Board& b) { b.pieceLists.indexOf[A1] = 1; }},
-    {"IndexOfAnotherList", [](Board& b) { b.pieceLists.indexOf[E5] = 3; }},
-    {"EmptySquareCountedOccupied", [](Board& b) { b.occupied |= squareBit(A3); }},
-    {"OccupiedSquareCountedEmpty", [](Board& b) { b.occupied &= ~squareBit(E1); }},
-    {"SquareOfBothColours", [](Board& b) { b.occupiedBy[BLACK] |= squareBit(E1); }},
-    {"SquareOfNeitherColour", [](Board& b) { b.occupiedBy[WHITE] &= ~squareBit(E1); }},
+    {"PieceMissingFromItsList", [](Board& b) { b.color[A3] = WHITE, b.piece[A3] = KNIGHT; }, "piece lists"},
+    {"ColourWithoutPiece", [](Board& b) { b.color[A3] = BLACK; }, "squares"},
+    {"ListedSquareEmptied", [](Board& b) { b.color[E5] = b.piece[E5] = EMPTY; }, "piece lists"},
+    {"ListedSquareHoldsAnotherKind", [](Board& b) { b.piece[E5] = KNIGHT; }, "piece lists"},
+    {"SecondWhiteKing", [](Board& b) { put(b, WHITE, KING, A3); }, "kings"},
+    {"StaleIndexOfASlot", [](Board& b) { b.pieceLists.indexOf[A1] = 1; }, "piece lists"},
+    {"IndexOfAnotherList", [](Board& b) { b.pieceLists.indexOf[E5] = 3; }, "piece lists"},
+    {"EmptySquareCountedOccupied", [](Board& b) { b.occupied |= squareBit(A3); }, "occupied squares"},
+    {"OccupiedSquareCountedEmpty", [](Board& b) { b.occupied &= ~squareBit(E1); }, "occupied squares"},
+    {"SquareOfBothColours", [](Board& b) { b.occupiedBy[BLACK] |= squareBit(E1); }, "occupied squares"},
+    {"SquareOfNeitherColour", [](Board& b) { b.occupiedBy[WHITE] &= ~squareBit(E1); }, "occupied squares"},
+    // What make and unmake keep up to date
+    {"PawnKeyOfAnotherPlacement", [](Board& b) { b.pawnKey ^= 1; }, "pawn key"},
+    {"MaterialMiscounted", [](Board& b) { b.pieceMaterial[WHITE] += 1; }, "material"},
+    {"SquareValuesMiscounted", [](Board& b) { b.pieceSquareSum[BLACK] -= 1; }, "square values"},
     // Castling rights
-    {"KingSideRightWithoutItsRook", [](Board& b) { shift(b, H1, G1); }},
-    {"QueenSideRightWithoutItsRook", [](Board& b) { shift(b, A8, B8); }},
-    {"RightsWithoutTheKing", [](Board& b) { shift(b, E1, F1); }},
-    {"RookOfTheOtherColour", [](Board& b) { lift(b, H8), put(b, WHITE, ROOK, H8); }},
-    {"UnknownRightBit", [](Board& b) { b.castle |= 16; }},
+    {"KingSideRightWithoutItsRook", [](Board& b) { shift(b, H1, G1); }, "castling rights"},
+    {"QueenSideRightWithoutItsRook", [](Board& b) { shift(b, A8, B8); }, "castling rights"},
+    {"RightsWithoutTheKing", [](Board& b) { shift(b, E1, F1); }, "castling rights"},
+    {"RookOfTheOtherColour", [](Board& b) { lift(b, H8), put(b, WHITE, ROOK, H8); }, "castling rights"},
+    {"UnknownRightBit", [](Board& b) { b.castle |= 16; }, "castling rights"},
     // En passant
-    {"EnPassantOnTheWrongRank", [](Board& b) { b.ep = D3; }},
-    {"EnPassantForTheOtherSide", [](Board& b) { b.side = BLACK, b.xside = WHITE; }},
-    {"EnPassantWithoutThePawn", [](Board& b) { lift(b, D5); }},
-    {"EnPassantSquareOccupied", [](Board& b) { put(b, WHITE, KNIGHT, D6); }},
-    {"EnPassantOriginOccupied", [](Board& b) { put(b, BLACK, KNIGHT, D7); }},
-    {"EnPassantPastTheBoard", [](Board& b) { b.ep = 64 + D6; }},
-    {"EnPassantBelowMinusOne", [](Board& b) { b.ep = -2; }},
+    {"EnPassantOnTheWrongRank", [](Board& b) { b.ep = D3; }, "en-passant square"},
+    {"EnPassantForTheOtherSide", [](Board& b) { b.side = BLACK, b.xside = WHITE; }, "en-passant square"},
+    {"EnPassantWithoutThePawn", [](Board& b) { lift(b, D5); }, "en-passant square"},
+    {"EnPassantSquareOccupied", [](Board& b) { put(b, WHITE, KNIGHT, D6); }, "en-passant square"},
+    {"EnPassantOriginOccupied", [](Board& b) { put(b, BLACK, KNIGHT, D7); }, "en-passant square"},
+    {"EnPassantPastTheBoard", [](Board& b) { b.ep = 64 + D6; }, "en-passant square"},
+    {"EnPassantBelowMinusOne", [](Board& b) { b.ep = -2; }, "en-passant square"},
     // Counters and the side to move
-    {"NegativeFiftyMoveClock", [](Board& b) { b.fifty = -1; }},
-    {"NegativePly", [](Board& b) { b.ply = -1; }},
-    {"PlyPastTheLeaf", [](Board& b) { b.hply = MAX_PLY, b.ply = MAX_PLY; }},
-    {"MorePliesThanHistory", [](Board& b) { b.hply = 2, b.ply = 3; }},
-    {"HistoryPastItsEnd", [](Board& b) { b.hply = HISTORY_SIZE + 1; }},
-    {"BothSidesToMove", [](Board& b) { b.xside = b.side; }},
-    {"NoSideToMove", [](Board& b) { b.side = EMPTY, b.xside = EMPTY ^ 1; }},
+    {"NegativeFiftyMoveClock", [](Board& b) { b.fifty = -1; }, "counters"},
+    {"NegativePly", [](Board& b) { b.ply = -1; }, "counters"},
+    {"PlyPastTheLeaf", [](Board& b) { b.hply = MAX_PLY, b.ply = MAX_PLY; }, "counters"},
+    {"MorePliesThanHistory", [](Board& b) { b.hply = 2, b.ply = 3; }, "counters"},
+    {"HistoryPastItsEnd", [](Board& b) { b.hply = HISTORY_SIZE + 1; }, "counters"},
+    {"BothSidesToMove", [](Board& b) { b.xside = b.side; }, "side to move"},
+    {"NoSideToMove", [](Board& b) { b.side = EMPTY, b.xside = EMPTY ^ 1; }, "side to move"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, Corrupted, testing::ValuesIn(CORRUPTION_CASES), rowName<CorruptionCase>);

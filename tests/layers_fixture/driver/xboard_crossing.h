@@ -1,0 +1,2 @@
+// One protocol's file including the other's: the layer check must refuse it.
+#include "driver/uci_go.h"
