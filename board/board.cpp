@@ -76,6 +76,18 @@ constexpr CastlingHome CASTLING_HOMES[4] = {
 
 }  // namespace
 
+void Board::PawnCache::resize(std::size_t most) {
+    std::size_t size = 2;
+    while (size <= most / 2) size *= 2;
+    std::vector<PawnCacheEntry> resized(size);
+    entries.swap(resized);
+    pairMask = size - 2;
+}
+
+void Board::PawnCache::clear() {
+    for (PawnCacheEntry& entry : entries) entry = {};
+}
+
 Board::Board(HistoryTable& table) : historyScores(table) {
     for (signed char& known : checkAtPly) known = UNKNOWN;
     for (std::uint64_t& known : checkersAtPly) known = UNKNOWN_CHECKERS;

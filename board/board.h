@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "board/piece_list.h"
 #include "board/types.h"
@@ -183,10 +184,32 @@ public:
         signed char kingShelter[2][3] = {};
         signed char rookFileBonus[2][8] = {};  // for a rook on each file
     };
-    // Two megabytes: a search of a middle game meets tens of thousands of
-    // pawn placements, and a smaller table loses many of them.
-    static constexpr int PAWN_CACHE_SIZE = 65536;
-    PawnCacheEntry pawnCache[PAWN_CACHE_SIZE];
+    // The entries, a power of two of them used in pairs; sized when the
+    // board is built and whenever the controller asks (UCI's Hash), never
+    // while a search runs. A cache of any size gives the same evaluations.
+    class PawnCache {
+    public:
+        // Two megabytes: a search of a middle game meets tens of thousands
+        // of pawn placements, and a smaller table loses many of them.
+        static constexpr std::size_t DEFAULT_ENTRIES = 65536;
+
+        PawnCache() { resize(DEFAULT_ENTRIES); }
+        // The largest power of two of entries, at least two, up to `most`.
+        // May throw std::bad_alloc, leaving the cache as it was.
+        void resize(std::size_t most);
+        void clear();
+        std::size_t size() const { return entries.size(); }
+        // The pair of entries a key belongs to.
+        PawnCacheEntry* pairOf(std::uint64_t key) { return &entries[key & pairMask]; }
+
+        std::vector<PawnCacheEntry>::iterator begin() { return entries.begin(); }
+        std::vector<PawnCacheEntry>::iterator end() { return entries.end(); }
+
+    private:
+        std::vector<PawnCacheEntry> entries;
+        std::uint64_t pairMask = 0;
+    };
+    PawnCache pawnCache;
 
     // A side counts as castled once it castles, or when it has no rights left
     // in a position set up from text.

@@ -33,6 +33,16 @@ bool Words::next(std::string_view& word) {
     return true;
 }
 
+std::string joinWords(std::string_view text) {
+    std::string joined;
+    Words words(text);
+    for (std::string_view word; words.next(word);) {
+        if (!joined.empty()) joined += ' ';
+        joined += word;
+    }
+    return joined;
+}
+
 std::string quoted(std::string_view text) {
     constexpr std::size_t MOST = 40;
     return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";

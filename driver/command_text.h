@@ -35,6 +35,9 @@ private:
     std::string_view remaining;
 };
 
+// The words of a text joined by single blanks.
+std::string joinWords(std::string_view text);
+
 // A text to quote in a reply, cut short: a line may be a megabyte long.
 std::string quoted(std::string_view text);
 

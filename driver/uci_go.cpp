@@ -96,8 +96,7 @@ GoCommand parseGo(std::string_view arguments, int sideToMove) {
         } else if (word == "ponder") {
             limits.ponder = true;
         } else if (word == "searchmoves") {
-            go.searchMoves = true;
-            while (i + 1 < words.size() && !isKeyword(words[i + 1])) ++i;
+            while (i + 1 < words.size() && !isKeyword(words[i + 1])) go.searchMoveTexts.push_back(words[++i]);
         } else {
             go.problems.push_back("go does not know " + quoted(word));
         }

@@ -15,7 +15,8 @@ namespace kestrova {
 struct GoCommand {
     // The clock and increment are those of `sideToMove`.
     SearchLimits limits;
-    bool searchMoves = false;  // moves to restrict the search to were named
+    // The words after "searchmoves", for the caller to find on the board.
+    std::vector<std::string_view> searchMoveTexts;
     // What was skipped, one sentence each, for "info string" lines.
     std::vector<std::string> problems;
 };

@@ -6,6 +6,7 @@
 
 #include "board/notation.h"
 #include "driver/command_text.h"
+#include "driver/uci_options.h"
 #include "driver/uci_position.h"
 #include "driver/version.h"
 
@@ -13,14 +14,11 @@ namespace kestrova {
 
 namespace {
 
-constexpr std::string_view AUTHOR_AND_OPTIONS =
-    "id author the Kestrova developers\n"
-    // The engine keeps no hash table and searches on one thread; testers
-    // that set these options find them all the same.
-    "option name Hash type spin default 1 min 1 max 1\n"
-    "option name Threads type spin default 1 min 1 max 1\n"
-    "option name OwnBook type check default true\n"
-    "uciok\n";
+// A book move's line comes from a search of that move alone, as deep as
+// this many nodes allow: enough for a real score, too few to be felt on the
+// clock.
+constexpr int BOOK_LINE_DEPTH = 8;
+constexpr std::int64_t BOOK_LINE_NODES = 20000;
 
 constexpr std::array<std::string_view, 11> COMMANDS = {
     "uci", "debug", "isready", "setoption", "register", "ucinewgame", "position", "go", "stop", "ponderhit", "quit"};
@@ -38,40 +36,6 @@ CommandWord findCommand(std::string_view line) {
     for (std::string_view word; words.next(word);)
         if (std::find(COMMANDS.begin(), COMMANDS.end(), word) != COMMANDS.end()) return {word, words.rest()};
     return {};
-}
-
-bool sameLetters(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// The words of a text joined by single blanks.
-std::string joinWords(std::string_view text) {
-    std::string joined;
-    Words words(text);
-    for (std::string_view word; words.next(word);) {
-        if (!joined.empty()) joined += ' ';
-        joined += word;
-    }
-    return joined;
-}
-
-// "name N [value V]": the name and the value, each with single blanks
-// between its words; false without the word "name" first.
-bool splitOption(std::string_view arguments, std::string& name, std::string& value) {
-    const std::string words = joinWords(arguments);
-    if (!words.starts_with("name ")) return false;
-    const std::string_view rest = std::string_view(words).substr(5);
-    const std::size_t valueWord = rest == "value" || rest.starts_with("value ") ? 0 : rest.find(" value");
-    if (valueWord == std::string_view::npos) {
-        name = rest;
-        value.clear();
-    } else {
-        name = rest.substr(0, valueWord);
-        value = joinWords(rest.substr(valueWord).substr(valueWord == 0 ? 5 : 6));
-    }
-    return true;
 }
 
 }  // namespace
@@ -104,7 +68,9 @@ bool UciLoop::handleLine(std::string_view line) {
     const CommandWord command = findCommand(line);
     const std::string_view word = command.word;
     if (word == "uci") {
-        out << "id name " << ENGINE_NAME << ' ' << ENGINE_VERSION << '\n' << AUTHOR_AND_OPTIONS;
+        out << "id name " << ENGINE_NAME << ' ' << ENGINE_VERSION << "\nid author the Kestrova developers\n";
+        UciOptions::announce(out);
+        out << "uciok\n";
     } else if (word == "isready") {
         out << "readyok\n";
     } else if (word == "setoption") {
@@ -117,38 +83,21 @@ bool UciLoop::handleLine(std::string_view line) {
         go(command.arguments);
     } else if (word == "quit") {
         return false;
+    } else if (word == "ponderhit") {
+        info("ponderhit with no ponder search running is passed over");
     } else if (word.empty() && !joinWords(line).empty()) {
         info("unknown command " + quoted(joinWords(line)));
     }
-    // "debug" and "register" ask for nothing this engine has; "stop" and
-    // "ponderhit" with no search running have nothing to act on.
+    // "debug" and "register" ask for nothing this engine has; "stop" with no
+    // search running has nothing to act on.
     out << std::flush;
     return !quitHeard;
 }
 
 void UciLoop::info(std::string_view text) { out << "info string " << text << '\n'; }
 
-// Hash and Threads take only the one value they have; OwnBook switches the
-// built-in book. Names are matched without regard to case, as UCI asks.
 void UciLoop::setOption(std::string_view arguments) {
-    std::string name, value;
-    if (!splitOption(arguments, name, value)) {
-        info("setoption needs: name NAME [value VALUE]");
-        return;
-    }
-    if (sameLetters(name, "Hash") || sameLetters(name, "Threads")) {
-        int number = 0;
-        if (!parseNumber(value, number) || number != 1)
-            info("option " + quoted(name) + " takes only the value 1, not " + quoted(value));
-    } else if (sameLetters(name, "OwnBook")) {
-        if (sameLetters(value, "true") || sameLetters(value, "false")) {
-            ownBook = sameLetters(value, "true");
-        } else {
-            info("option OwnBook takes true or false, not " + quoted(value));
-        }
-    } else {
-        info("no option named " + quoted(name));
-    }
+    for (const std::string& said : options.set(arguments, engine)) info(said);
 }
 
 // A refused command leaves the position that the last accepted one set up,
@@ -165,16 +114,19 @@ void UciLoop::setPosition(std::string_view arguments) {
 }
 
 void UciLoop::go(std::string_view arguments) {
-    const GoCommand command = parseGo(arguments, engine.board().side);
+    GoCommand command = parseGo(arguments, engine.board().side);
     for (const std::string& problem : command.problems) info(problem + ", and is passed over");
-    if (command.searchMoves) info("searchmoves is not supported: every move is searched");
-    infinite = command.limits.infinite;
-    pondering = command.limits.ponder;
+    SearchLimits& limits = command.limits;
+    limits.multiPv = options.multiPv;
+    limits.moveOverheadMs = options.moveOverheadMs;
+    chooseSearchMoves(command.searchMoveTexts, limits.searchMoves);
+    infinite = limits.infinite;
+    pondering = limits.ponder;
     stopHeard = false;
 
     const bool hasMove = engine.firstLegalMove().has_value();
     if (hasMove) {
-        search(command.limits);
+        search(limits);
     } else {
         out << (engine.board().inCheck(engine.board().side) ? "info depth 0 score mate 0\n"
                                                             : "info depth 0 score cp 0\n");
@@ -184,19 +136,52 @@ void UciLoop::go(std::string_view arguments) {
     if (!stopHeard && !quitHeard && (infinite || pondering)) waitForStop();
     if (quitHeard) return;
     const std::optional<Move> move = hasMove ? engine.bestMove() : std::nullopt;
-    out << "bestmove " << (move ? toText(*move) : "0000") << '\n' << std::flush;
+    out << "bestmove " << (move ? toText(*move) : "0000");
+    if (const std::optional<Move> reply = move ? engine.search().expectedReply() : std::nullopt)
+        out << " ponder " << toText(*reply);
+    out << '\n' << std::flush;
+}
+
+// Each text must name a legal move exactly as the engine writes it; one that
+// does not is left out, and a list with no legal move in it is no list.
+void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen) {
+    if (texts.empty()) return;
+    Board& board = engine.board();
+    for (const std::string_view text : texts) {
+        const int index = findMove(board, text);
+        if (index < 0 || toText(board.moveStack[index]) != text || !board.tryMove(board.moveStack[index])) {
+            info("searchmoves: " + quoted(text) + " is not a legal move here, and is left out");
+            continue;
+        }
+        if (!chosen.contains(board.moveStack[index])) chosen.moves[chosen.count++] = board.moveStack[index];
+    }
+    if (chosen.count == 0) info("searchmoves names no legal move here: every move is searched");
 }
 
 // The book answers only for a game that began at the initial position and
 // for a search that is to play; analysis and pondering search. Only "stop"
 // ends a search that is infinite or pondering, or has no limit at all.
 void UciLoop::search(const SearchLimits& limits) {
-    engine.book().enabled = ownBook && fromInitialPosition && !limits.infinite && !limits.ponder;
+    engine.book().enabled = options.ownBook && fromInitialPosition && !limits.infinite && !limits.ponder;
     const bool unlimited = limits.depth == 0 && limits.mate == 0 && limits.nodes == SearchLimits::NONE &&
                            limits.moveTimeMs == SearchLimits::NONE && !limits.clockMs;
     awaitsStop = limits.infinite || limits.ponder || unlimited;
     engine.go(limits);
     awaitsStop = false;
+    if (engine.search().choseFromBook()) searchBookMove();
+}
+
+// A book move is played as the book chose it, with the line and score of a
+// short search of that move alone, as every move has its info line.
+void UciLoop::searchBookMove() {
+    const Move move = *engine.bestMove();
+    info("book move " + toText(move));
+    SearchLimits look;
+    look.depth = BOOK_LINE_DEPTH;
+    look.nodes = BOOK_LINE_NODES;
+    look.searchMoves.moves[0] = move;
+    look.searchMoves.count = 1;
+    engine.go(look);
 }
 
 // Once the input has ended no "stop" can come: a search that only "stop"
@@ -220,7 +205,12 @@ bool UciLoop::hearLine(std::string_view line) {
     } else if (word == "quit") {
         quitHeard = true;
     } else if (word == "ponderhit") {
-        if (pondering) ponderHit();
+        if (pondering) {
+            ponderHit();
+        } else {
+            info("ponderhit with no ponder search running is passed over");
+            out << std::flush;
+        }
     } else {
         deferred.emplace_back(line);
     }

@@ -8,11 +8,13 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "driver/engine.h"
 #include "driver/input_queue.h"
 #include "driver/uci_go.h"
+#include "driver/uci_options.h"
 #include "driver/uci_report.h"
 
 namespace kestrova {
@@ -40,7 +42,9 @@ private:
     void setOption(std::string_view arguments);
     void setPosition(std::string_view arguments);
     void go(std::string_view arguments);
+    void chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen);
     void search(const SearchLimits& limits);
+    void searchBookMove();
     void info(std::string_view text);
 
     // Input heard while searching, or while a finished search waits for
@@ -60,7 +64,7 @@ private:
     // when a later one is refused.
     std::string acceptedPosition = "startpos";
     bool fromInitialPosition = true;
-    bool ownBook = true;
+    UciOptions options;
 
     // The search in progress.
     bool infinite = false;

@@ -13,8 +13,13 @@ public:
     explicit UciReporter(std::ostream& output) : out(output) {}
 
     // Milliseconds, nodes per second, and a mate as the moves to it,
-    // negative when the side to move is the one mated.
+    // negative when the side to move is the one mated; the line's number
+    // when there are several.
     void iterationDone(const IterationReport& report) override;
+    // The chosen move's line before "bestmove", a bound when it is one.
+    void chosenWithoutReport(const IterationReport& report) override;
+    // "currmove" and "currmovenumber", as GUIs show them.
+    void rootMoveBegun(const Move& move, int number, int depth) override;
     void remark(std::string_view text) override;
 
 private:

@@ -177,9 +177,8 @@ constexpr std::uint64_t ENDGAME_PAWN_KEY = 0xa54ff53a5f1d36f1;
 // two placements met in turn that share a slot do not keep pushing each
 // other out: the newest goes first, the one it displaces second.
 const Board::PawnCacheEntry& pawnStructure(Board& board, bool endgame) {
-    static_assert(Board::PAWN_CACHE_SIZE % 2 == 0);
     const std::uint64_t key = board.pawnKey ^ (endgame ? ENDGAME_PAWN_KEY : MIDDLE_GAME_PAWN_KEY);
-    Board::PawnCacheEntry* pair = &board.pawnCache[key & (Board::PAWN_CACHE_SIZE - 2)];
+    Board::PawnCacheEntry* pair = board.pawnCache.pairOf(key);
     if (pair[0].key == key) return pair[0];
     if (pair[1].key == key) return pair[1];
     pair[1] = pair[0];

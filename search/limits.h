@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "board/types.h"
+#include "board/board.h"
 
 namespace kestrova {
 
@@ -15,6 +15,21 @@ constexpr int MAX_TIMED_DEPTH = 31;
 // Deepest iteration of an analysis: every line of it already runs into the
 // ply limit, where nodes are scored by the static evaluation.
 constexpr int MAX_ANALYSIS_DEPTH = LEAF_PLY;
+
+// Most lines a search shows at once: more than any position has legal moves.
+constexpr int MAX_LINES = 256;
+
+// Root moves the controller chose to search alone; none chosen means all.
+struct RootMoveChoice {
+    Move moves[MAX_POSITION_MOVES] = {};
+    int count = 0;
+
+    bool contains(const Move& move) const {
+        for (int i = 0; i < count; ++i)
+            if (moves[i].sameSquares(move) && moves[i].promote == move.promote) return true;
+        return false;
+    }
+};
 
 struct SearchLimits {
     static constexpr std::int64_t NONE = -1;
@@ -42,6 +57,14 @@ struct SearchLimits {
     // xboard's analysis: every depth to the deepest, no end at a mate, no
     // book, and the legal root moves kept for the status it is asked for.
     bool analysis = false;
+
+    // The best root moves to show, each with its own line and a true score
+    // (1: the best move alone), and the root moves to choose among.
+    int multiPv = 1;
+    RootMoveChoice searchMoves;
+    // Taken off every budget and move time: what the controller's own
+    // reading of the clock and the pipe between them cost.
+    std::int64_t moveOverheadMs = 0;
 };
 
 }  // namespace kestrova

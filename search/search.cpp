@@ -61,6 +61,46 @@ namespace kestrova {
     return kingAttacked ? b.ply - MATE_SCORE : 0;
 }
 
+// The root: the whole window, the moves the search may play, and what it
+// learns of them. It does what search() does at ply 0, in the same order, so
+// that a search of every move counts the same nodes; the root has no draw
+// by repetition and no ply limit to test, and no move can reach the window's
+// top, MATE_SCORE.
+int Search::searchRoot(int depth) {
+    Board& b = *board;
+    const bool kingAttacked = b.sideToMoveInCheck();
+    if (kingAttacked) ++depth;
+
+    ++nodes;
+    if (mustStop()) return 0;
+    pvLength[0] = 0;
+    if (b.hply >= HISTORY_LEAF) return evaluate(b);
+
+    b.generateMoves();
+    if (followPv) sortPv();
+
+    int alpha = -MATE_SCORE;
+    int legalMoves = 0;
+    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
+        pickMove(i);
+        if (rootFiltered && !rootMoveAllowed(b.moveStack[i])) continue;
+        if (!b.makeMove(b.moveStack[i])) continue;
+        announceRootMove(b.moveStack[i], ++legalMoves);
+        const int value = -search(-MATE_SCORE, -alpha, depth - 1);
+        b.unmakeMove();
+        if (stopped) return 0;
+        if (value > alpha) {
+            const Move& move = b.moveStack[i];
+            historyScores[move.from][move.to] += depth;
+            updatePv(move);
+            alpha = rootScore = value;
+        }
+    }
+
+    if (legalMoves > 0) return b.fifty >= 100 ? 0 : alpha;
+    return kingAttacked ? -MATE_SCORE : 0;
+}
+
 [[gnu::flatten, gnu::noinline]] int Search::quiesce(int alpha, int beta) {
     Board& b = *board;
     ++nodes;

@@ -65,8 +65,15 @@ public:
 
     // The move the last search chose, none when the root had no legal move.
     std::optional<Move> bestMove() const;
+    // The move the last search expects in reply: the second move of its
+    // principal variation, when it has one.
+    std::optional<Move> expectedReply() const;
+    // Whether the last search's move came from the book.
+    bool choseFromBook() const { return bookMoveChosen; }
 
-    // The search itself, on `board` at its current ply.
+    // The search itself, on `board` at its current ply; searchRoot at the
+    // root, with the whole window.
+    int searchRoot(int depth);
     int search(int alpha, int beta, int depth);
     int quiesce(int alpha, int beta);
     // Swaps the best-scored remaining move of the ply into slot i.
@@ -94,13 +101,28 @@ public:
     bool stopped = false;
 
 private:
+    // One line of a search that shows several: its principal variation and
+    // its score at the depth it was last searched to.
+    struct RootLine {
+        Move pv[MAX_PLY] = {};
+        int pvLength = 0;
+        int score = 0;
+    };
+
     bool probeBook();
     void startSearch(const SearchLimits& limits, Board& searched);
+    void chooseRootMoves(const SearchLimits& limits);
+    bool rootMoveAllowed(const Move& move) const;
     int searchIteration();
+    int searchLines();
+    void keepLine(RootLine& line, int score) const;
     void deepen();
     void keepAMoveAfterStop();
+    void reportChosenMove(bool moveFound);
+    void announceRootMove(const Move& move, int number);
     int movesFinishedAtRoot(int slot) const;
     void report(int score);
+    void reportLine(const Move* line, int length, int score, int index);
     void updatePv(const Move& move);
     bool mustStop();
     bool inputAsksToStop();
@@ -119,6 +141,26 @@ private:
     // finished analysis.
     RootMoves rootMoves;
     int rootHistoryLength = 0;
+
+    // The root moves this search may play (all, or the controller's
+    // choice), and while several lines are searched, those already found
+    // at this depth, which the next line's search leaves out. A plain
+    // search filters nothing, and its root searches every move.
+    RootMoveChoice chosenMoves;
+    Move linesFound[MAX_LINES] = {};
+    int linesFoundCount = 0;
+    bool rootFiltered = false;
+    int lineCount = 1;
+    RootLine lines[MAX_LINES];
+    RootLine nextLines[MAX_LINES];
+
+    // The score of the root's best move so far in the iteration in
+    // progress, what the last report said was best, and whether the book
+    // chose the move.
+    int rootScore = 0;
+    Move lastReportedBest;
+    int lastFinishedPvLength = 0;
+    bool bookMoveChosen = false;
     bool analysing = false;
     std::int64_t analysisEndMs = 0;
 };

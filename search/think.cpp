@@ -1,12 +1,23 @@
 // Iterative deepening as the limits ask: the book first, then one iteration
-// after another until the time manager or the limits end it, a report after
-// each one finished, and a move kept when a stop cuts the first one short.
+// after another until the time manager or the limits end it, with one line
+// or several, a report after each one finished, and a move kept when a stop
+// cuts the first one short.
+#include <algorithm>
 #include <chrono>
 
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "search/search.h"
 
 namespace kestrova {
+
+namespace {
+
+// A search shows which root move it is on only once it has run this long:
+// before that the moves go by too fast to read.
+constexpr std::int64_t ANNOUNCE_ROOT_MOVES_AFTER_MS = 1000;
+
+}  // namespace
 
 std::int64_t nowMs() {
     using namespace std::chrono;
@@ -21,10 +32,16 @@ std::optional<Move> Search::bestMove() const {
     return pv[0][0];
 }
 
+std::optional<Move> Search::expectedReply() const {
+    if (pv[0][0].isEmpty() || pvLength[0] < 2) return std::nullopt;
+    return pv[0][1];
+}
+
 // A book move needs no search. The probe has already tried it on the board.
 bool Search::probeBook() {
     const std::optional<Move> move = book.probe(*board, reporter);
     pv[0][0] = move.value_or(Move{});
+    pvLength[0] = move ? 1 : 0;
     return move.has_value();
 }
 
@@ -36,6 +53,8 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
     stopAt = time.stopAt();
     nodeLimit = time.nodeLimit();
     stopped = false;
+    lastReportedBest = Move{};
+    lastFinishedPvLength = 0;
     for (auto& row : pv)
         for (Move& move : row) move = Move{};
     for (auto& row : historyScores)
@@ -44,8 +63,10 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
 
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
-    if (!limits.analysis && probeBook()) return;
+    bookMoveChosen = !limits.analysis && limits.searchMoves.count == 0 && probeBook();
+    if (bookMoveChosen) return;
     startSearch(limits, searched);
+    chooseRootMoves(limits);
     if (!limits.analysis) {
         deepen();
         if (stopped) keepAMoveAfterStop();
@@ -58,6 +79,33 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     if (rootMoves.size() > 0) deepen();
     analysing = false;
     analysisEndMs = nowMs();
+}
+
+// A plain search (one line, every move) filters nothing at the root and
+// tries no move before its first iteration. Several lines are as many as
+// there are legal moves to choose among, at most.
+void Search::chooseRootMoves(const SearchLimits& limits) {
+    chosenMoves = limits.searchMoves;
+    linesFoundCount = 0;
+    lineCount = 1;
+    if (limits.multiPv > 1) {
+        Board& b = *board;
+        b.generateMoves();
+        int choices = 0;
+        for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i)
+            if ((chosenMoves.count == 0 || chosenMoves.contains(b.moveStack[i])) && b.tryMove(b.moveStack[i]))
+                ++choices;
+        lineCount = std::clamp(std::min(limits.multiPv, MAX_LINES), 1, std::max(choices, 1));
+    }
+    rootFiltered = chosenMoves.count > 0 || lineCount > 1;
+    for (int i = 0; i < lineCount; ++i) lines[i].pvLength = 0;
+}
+
+bool Search::rootMoveAllowed(const Move& move) const {
+    if (chosenMoves.count > 0 && !chosenMoves.contains(move)) return false;
+    for (int i = 0; i < linesFoundCount; ++i)
+        if (linesFound[i].sameSquares(move) && linesFound[i].promote == move.promote) return false;
+    return true;
 }
 
 void Search::thinkToDepth(int maxDepth, std::int64_t timeMs, Board& searched) {
@@ -77,14 +125,52 @@ void Search::ponderHit() { stopAt = time.ponderHit(nowMs()); }
 
 int Search::searchIteration() {
     followPv = true;
-    return search(-MATE_SCORE, MATE_SCORE, iterationDepth);
+    return searchRoot(iterationDepth);
+}
+
+// With several lines each depth searches the root once per line, leaving out
+// the moves of the lines already found, so that every line's score is the
+// true score of its move. Each line's search follows that line's variation
+// of the depth before. The lines come out best first; should a later search
+// find more than an earlier one (a deeper look below a move left out), they
+// are put in order.
+int Search::searchLines() {
+    if (lineCount == 1) return searchIteration();
+    for (int k = 0; k < lineCount; ++k) {
+        linesFoundCount = k;
+        std::copy(lines[k].pv, lines[k].pv + lines[k].pvLength, pv[0]);
+        std::fill(pv[0] + lines[k].pvLength, pv[0] + MAX_PLY, Move{});
+        const int score = searchIteration();
+        if (stopped) break;
+        keepLine(nextLines[k], score);
+        linesFound[k] = nextLines[k].pv[0];
+    }
+    linesFoundCount = 0;
+    if (stopped) {
+        // The lines of the depth before stand, the best line's move played.
+        std::copy(lines[0].pv, lines[0].pv + lines[0].pvLength, pv[0]);
+        pvLength[0] = lines[0].pvLength;
+        return 0;
+    }
+    std::stable_sort(nextLines, nextLines + lineCount,
+                     [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
+    std::copy(nextLines, nextLines + lineCount, lines);
+    std::copy(lines[0].pv, lines[0].pv + lines[0].pvLength, pv[0]);
+    pvLength[0] = lines[0].pvLength;
+    return lines[0].score;
+}
+
+void Search::keepLine(RootLine& line, int score) const {
+    std::copy(pv[0], pv[0] + pvLength[0], line.pv);
+    line.pvLength = pvLength[0];
+    line.score = score;
 }
 
 // Every iteration from the first, which always begins so that there is
 // always a move, while the time manager finds room for the next one and
 // none of the limits has ended the search. An iteration cut short by a stop
-// is neither timed nor reported (its time and score are not a depth's); the
-// moves it finished at the root stand.
+// is neither timed nor reported as finished (its time and score are not a
+// depth's); the moves it finished at the root stand.
 void Search::deepen() {
     std::int64_t lastIterationMs = 0;
     for (iterationDepth = 1; iterationDepth <= time.maxDepth(); ++iterationDepth) {
@@ -92,10 +178,11 @@ void Search::deepen() {
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
             return;
         const std::int64_t began = nowMs();
-        const int score = searchIteration();
+        const int score = searchLines();
         if (stopped) return;
         lastIterationMs = nowMs() - began;
         time.recordIteration(iterationDepth, static_cast<int>(lastIterationMs));
+        lastFinishedPvLength = pvLength[0];
         report(score);
         if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
     }
@@ -104,24 +191,75 @@ void Search::deepen() {
 // A first iteration given up before any root move was searched to its end
 // leaves no principal variation, yet a move must be played. The root list
 // still holds the moves in the order the search tried them (each pick swaps
-// the chosen move into the next slot), so its first legal move is the one the
-// search was working on.
+// the chosen move into the next slot), so its first legal move (among those
+// the search may play) is the one the search was working on.
 void Search::keepAMoveAfterStop() {
-    if (!pv[0][0].isEmpty()) return;
-    const std::optional<Move> move = firstLegalMove(*board, board->firstMoveOfPly(), board->endOfPly());
-    if (!move) return;
-    pv[0][0] = *move;
-    pvLength[0] = 1;
+    if (!pv[0][0].isEmpty()) {
+        // The root clears its line's length as it begins; unless a move of
+        // the cut iteration replaced it, the line of the last finished one
+        // still stands in the triangle's first row.
+        if (pvLength[0] == 0) pvLength[0] = lastFinishedPvLength;
+        reportChosenMove(true);
+        return;
+    }
+    Board& b = *board;
+    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
+        const Move& move = b.moveStack[i];
+        if (rootMoveAllowed(move) && b.tryMove(move)) {
+            pv[0][0] = move;
+            pvLength[0] = 1;
+            reportChosenMove(false);
+            return;
+        }
+    }
+}
+
+// The move chosen in an iteration cut short is at least as good as the
+// score it was searched to; one played with nothing searched to the end has
+// only the evaluation of the position as an estimate (trying the move to
+// evaluate what follows it would reorder the piece lists).
+void Search::reportChosenMove(bool moveFound) {
+    if (pv[0][0].sameSquares(lastReportedBest) && pv[0][0].promote == lastReportedBest.promote) return;
+    IterationReport chosen;
+    chosen.depth = iterationDepth;
+    chosen.nodes = nodes;
+    chosen.elapsedMs = nowMs() - startTime;
+    chosen.pv = pv[0];
+    chosen.pvLength = pvLength[0];
+    chosen.lineCount = 1;
+    if (moveFound) {
+        chosen.score = rootScore;
+        chosen.bound = ScoreBound::LOWER;
+    } else {
+        chosen.score = evaluate(*board);
+        chosen.bound = ScoreBound::ESTIMATE;
+    }
+    reporter.chosenWithoutReport(chosen);
+}
+
+void Search::announceRootMove(const Move& move, int number) {
+    if (nowMs() - startTime >= ANNOUNCE_ROOT_MOVES_AFTER_MS) reporter.rootMoveBegun(move, number, iterationDepth);
 }
 
 void Search::report(int score) {
+    if (lineCount == 1) {
+        reportLine(pv[0], pvLength[0], score, 0);
+    } else {
+        for (int k = 0; k < lineCount; ++k) reportLine(lines[k].pv, lines[k].pvLength, lines[k].score, k);
+    }
+    lastReportedBest = pv[0][0];
+}
+
+void Search::reportLine(const Move* line, int length, int score, int index) {
     IterationReport finished;
     finished.depth = iterationDepth;
+    finished.line = index;
+    finished.lineCount = lineCount;
     finished.score = score;
     finished.nodes = nodes;
     finished.elapsedMs = nowMs() - startTime;
-    finished.pv = pv[0];
-    finished.pvLength = pvLength[0];
+    finished.pv = line;
+    finished.pvLength = length;
     reporter.iterationDone(finished);
 }
 

@@ -61,6 +61,7 @@ std::int64_t TimeManager::moveBudget(int movesDone, std::int64_t incrementMs, in
 // clock's emergency stop), the clock, and else a search to the usual depth.
 void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
     limits = searchLimits;
+    startedAt = now;
     deadline = flagFall = hardStop = nodeCap = NEVER;
     deepest = depthAsked(limits);
     if (limits.analysis) {
@@ -70,19 +71,37 @@ void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
         searchPace = SearchPace::BOUNDED;
     } else if (limits.moveTimeMs != SearchLimits::NONE || limits.nodes != SearchLimits::NONE) {
         searchPace = SearchPace::BOUNDED;
-        if (limits.moveTimeMs != SearchLimits::NONE) hardStop = now + limits.moveTimeMs;
+        if (limits.moveTimeMs != SearchLimits::NONE) hardStop = now + afterOverhead(limits.moveTimeMs);
         if (limits.nodes != SearchLimits::NONE) nodeCap = limits.nodes;
     } else if (limits.depth > 0) {
         searchPace = SearchPace::FIXED_DEPTH;
-        hardStop = emergencyStop(limits.clockMs, now);
+        hardStop = emergencyStop(clockAfterOverhead(), now);
     } else if (limits.clockMs) {
-        searchPace = SearchPace::CLOCK;
-        deadline = now + moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs);
-        flagFall = now + *limits.clockMs;
-        hardStop = emergencyStop(limits.clockMs, now);
+        startOnTheClock(now);
+        hardStop = emergencyStop(clockAfterOverhead(), now);
     } else {
         searchPace = SearchPace::BOUNDED;
     }
+}
+
+// The move's budget counts from the start of the search, the clock from now.
+void TimeManager::startOnTheClock(std::int64_t now) {
+    searchPace = SearchPace::CLOCK;
+    deadline = startedAt + afterOverhead(moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl,
+                                                    *limits.clockMs));
+    flagFall = now + *clockAfterOverhead();
+}
+
+// What is left of a time once the overhead is taken off it; never below 0.
+std::int64_t TimeManager::afterOverhead(std::int64_t ms) const {
+    return std::max<std::int64_t>(ms - limits.moveOverheadMs, 0);
+}
+
+// The clock less the overhead. A clock with time on it keeps at least a
+// millisecond, since a clock of 0 means none set yet.
+std::optional<std::int64_t> TimeManager::clockAfterOverhead() const {
+    if (!limits.clockMs || *limits.clockMs <= 0 || limits.moveOverheadMs == 0) return limits.clockMs;
+    return std::max<std::int64_t>(*limits.clockMs - limits.moveOverheadMs, 1);
 }
 
 // Begin a deeper iteration only when its predicted duration fits the time
@@ -129,12 +148,19 @@ void TimeManager::recordIteration(int depth, int elapsedMs) {
     if (!depthMeasured[depth + 1]) depthEstimate[depth + 1] = depthEstimate[depth] * DEPTH_GROWTH;
 }
 
+// From the ponder hit on, the search is the one the limits would have asked
+// for without "ponder": against the move time, from now, or against the
+// clock. Its time so far counts as thinking: the budget runs from the start
+// of the ponder search, so a move pondered on long enough is played at
+// once, and the iteration in progress may run on only while the budget
+// lasts, at most to the emergency share of the clock.
 std::int64_t TimeManager::ponderHit(std::int64_t now) {
     limits.ponder = false;
     if (limits.moveTimeMs != SearchLimits::NONE) {
-        hardStop = now + limits.moveTimeMs;
-    } else if (limits.clockMs) {
-        hardStop = now + moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs);
+        hardStop = now + afterOverhead(limits.moveTimeMs);
+    } else if (limits.clockMs && !limits.infinite) {
+        startOnTheClock(now);
+        hardStop = std::min(std::max(deadline, now), emergencyStop(clockAfterOverhead(), now));
     }
     return hardStop;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/types.h"
 #include "search/limits.h"
@@ -49,7 +50,12 @@ public:
     std::int64_t ponderHit(std::int64_t now);
 
 private:
+    void startOnTheClock(std::int64_t now);
+    std::int64_t afterOverhead(std::int64_t ms) const;
+    std::optional<std::int64_t> clockAfterOverhead() const;
+
     SearchLimits limits;
+    std::int64_t startedAt = 0;
     SearchPace searchPace = SearchPace::BOUNDED;
     int deepest = MAX_TIMED_DEPTH;
     std::int64_t deadline = NEVER;  // the move's budget runs out

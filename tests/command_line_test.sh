@@ -86,7 +86,7 @@ quit_while_searching "quit during an xboard analysis" 'xboard\nnew\nforce\nanaly
 
 # Without "quit", the end of input ends a UCI run too, answering the search first.
 output=$(printf 'uci\nposition startpos moves e2e4\ngo depth 2\n' | timeout 30 "$engine")
-grep -q '^bestmove [a-h][1-8][a-h][1-8]$' <<<"$output" || fail "end of input: no bestmove"
+grep -Eq '^bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?$' <<<"$output" || fail "end of input: no bestmove"
 
 ((failures == 0)) && echo "every check passed"
 ((failures == 0))

@@ -18,8 +18,12 @@ namespace {
 constexpr std::string_view IDENTITY =
     "id name Kestrova 0.6\n"
     "id author the Kestrova developers\n"
-    "option name Hash type spin default 1 min 1 max 1\n"
+    "option name Hash type spin default 2 min 1 max 1024\n"
+    "option name Clear Hash type button\n"
     "option name Threads type spin default 1 min 1 max 1\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Ponder type check default false\n"
+    "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name OwnBook type check default true\n"
     "uciok\n";
 
@@ -44,7 +48,8 @@ TEST(UciHandshake, IdentityOptionsAndReadiness) {
         {{"uci", "isready", "ucinewgame", "isready"}, std::string(IDENTITY) + "readyok\nreadyok\n"},
         // Words UCI does not know are passed over up to the first command.
         {{"please isready now"}, "readyok\n"},
-        {{"debug on", "register later", "stop", "ponderhit"}, ""},
+        {{"debug on", "register later", "stop"}, ""},
+        {{"ponderhit"}, "info string ponderhit with no ponder search running is passed over\n"},
         // A new game forgets the position before it.
         {{NO_BOOK, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "ucinewgame", "go depth 1"},
          "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
@@ -52,12 +57,26 @@ TEST(UciHandshake, IdentityOptionsAndReadiness) {
     });
 }
 
-TEST(UciOptions, OnlyTheValuesTheEngineHasAreTaken) {
+TEST(UciOptions, ValuesOutOfRangeAreTakenAsTheNearestAndOthersRefused) {
     expectTranscripts({
-        {{"setoption name Hash value 1", "setoption name threads value 1", "setoption name OWNBOOK value False"}, ""},
-        {{"setoption name Hash value 64"}, "info string option Hash takes only the value 1, not 64\n"},
-        {{"setoption name Threads value 2"}, "info string option Threads takes only the value 1, not 2\n"},
-        {{"setoption name Hash"}, "info string option Hash takes only the value 1, not \n"},
+        {{"setoption name Hash value 1", "setoption name threads value 1", "setoption name OWNBOOK value False",
+          "setoption name Hash value 64", "setoption name clear hash", "setoption name MultiPV value 3",
+          "setoption name Ponder value true", "setoption name Move Overhead value 0"},
+         ""},
+        {{"setoption name Threads value 2"}, "info string option Threads takes 1 to 1: 2 is taken as 1\n"},
+        {{"setoption name Hash value 0", "setoption name Hash value 1000000000000"},
+         "info string option Hash takes 1 to 1024: 0 is taken as 1\n"
+         "info string option Hash takes 1 to 1024: 1000000000000 is taken as 1024\n"},
+        {{"setoption name Hash", "setoption name Hash value 2MB"},
+         "info string option Hash takes a number from 1 to 1024, not \n"
+         "info string option Hash takes a number from 1 to 1024, not 2MB\n"},
+        {{"setoption name MultiPV value 0", "setoption name MultiPV value 10000"},
+         "info string option MultiPV takes 1 to 256: 0 is taken as 1\n"
+         "info string option MultiPV takes 1 to 256: 10000 is taken as 256\n"},
+        {{"setoption name Move Overhead value -5", "setoption name move overhead value 99999999999999999999"},
+         "info string option Move Overhead takes 0 to 5000: -5 is taken as 0\n"
+         "info string option Move Overhead takes 0 to 5000: 99999999999999999999 is taken as 5000\n"},
+        {{"setoption name Ponder value sometimes"}, "info string option Ponder takes true or false, not sometimes\n"},
         {{"setoption name OwnBook value maybe"}, "info string option OwnBook takes true or false, not maybe\n"},
         {{"setoption name Contempt value 10"}, "info string no option named Contempt\n"},
         {{"setoption name Own Book value false"}, "info string no option named Own Book\n"},
@@ -73,7 +92,7 @@ TEST(UciSearch, InfoLinesPerIterationThenTheBestMove) {
          "info depth 1 score cp 0 nodes 53 nps _ time _ pv b8c6\n"
          "info depth 2 score cp -35 nodes 265 nps _ time _ pv b8c6 h1g1\n"
          "info depth 3 score cp 0 nodes 1737 nps _ time _ pv b8c6 h1g1 a8b8\n"
-         "bestmove b8c6\n"},
+         "bestmove b8c6 ponder h1g1\n"},
         // Mates are counted in moves, negative for the side that is mated.
         {{fen(MATE_IN_ONE), "go depth 2"},
          "info depth 1 score mate 1 nodes 21 nps _ time _ pv d1d8\n"
@@ -83,7 +102,7 @@ TEST(UciSearch, InfoLinesPerIterationThenTheBestMove) {
          "info depth 1 score cp -1063 nodes 2 nps _ time _ pv h8g8\n"
          "info depth 2 score cp -1068 nodes 37 nps _ time _ pv h8g8 f6e5\n"
          "info depth 3 score mate -2 nodes 405 nps _ time _ pv h8g8 b1g6 g8h8 g6g7\n"
-         "bestmove h8g8\n"},
+         "bestmove h8g8 ponder b1g6\n"},
         // No legal move: nothing to search, and the null move as the answer.
         {{fen(MATE_IN_ONE) + " moves d1d8", "go depth 2"}, "info depth 0 score mate 0\nbestmove 0000\n"},
         {{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000"},
@@ -118,9 +137,10 @@ std::vector<std::string> iterations(const std::string& output) {
     return found;
 }
 
+// The move of a "bestmove" or "move" line, without the reply expected.
 std::string bestMoveOf(const std::string& output) {
     for (const std::string& line : linesOf(output)) {
-        if (line.starts_with("bestmove ")) return line.substr(9);
+        if (line.starts_with("bestmove ")) return line.substr(9, line.find(' ', 9) - 9);
         if (line.starts_with("move ")) return line.substr(5);
     }
     return "";
@@ -144,10 +164,25 @@ TEST(UciSearch, GoDepthSearchesExactlyAsSdDoes) {
 
 const std::set<std::string> FIRST_BOOK_MOVES = {"g1f3", "c2c4", "d2d4", "e2e4", "g2g3", "a2a3"};
 
+// A book move is named as one, and has the info lines of a short search of
+// that move alone: each with a score and a line that starts with it.
+void expectBookMoveWithItsLine(const std::string& out) {
+    const std::string move = bestMoveOf(out);
+    const std::vector<std::string> lines = linesOf(out);
+    ASSERT_GE(lines.size(), 3u) << out;
+    EXPECT_EQ(lines.front(), "info string book move " + move) << out;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("info depth ")) << out;
+        EXPECT_NE(lines[i].find(" score cp "), std::string::npos) << out;
+        EXPECT_NE(lines[i].find(" pv " + move), std::string::npos) << out;
+    }
+    EXPECT_TRUE(lines.back().starts_with("bestmove " + move + " ponder ")) << out;
+}
+
 TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     for (int game = 0; game < 5; ++game) {
         const std::string out = uciSession({"position startpos", "go wtime 60000 btime 60000"});
-        EXPECT_EQ(linesOf(out).size(), 1u) << out;
+        expectBookMoveWithItsLine(out);
         EXPECT_TRUE(FIRST_BOOK_MOVES.count(bestMoveOf(out))) << out;
     }
     // After 1.e4 c5 2.Nf3 the answer is one of the book's continuations, as
@@ -162,7 +197,7 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     for (int i = 0; i < candidates.size; ++i) continuations.insert(toText(candidates.moves[i]));
     for (int game = 0; game < 5; ++game) {
         const std::string reply = uciSession({"position startpos moves e2e4 c7c5 g1f3", "go depth 5"});
-        EXPECT_EQ(linesOf(reply).size(), 1u) << reply;
+        expectBookMoveWithItsLine(reply);
         EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
     }
 
@@ -178,7 +213,7 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     // Analysis and pondering always search.
     const std::string analysis = uciSession({"position startpos", "go infinite depth 2"});
     EXPECT_EQ(iterations(analysis).size(), 2u);
-    EXPECT_TRUE(analysis.ends_with("bestmove d2d4\n")) << analysis;
+    EXPECT_TRUE(analysis.ends_with("bestmove d2d4 ponder d7d5\n")) << analysis;
 }
 
 // A refused position command leaves the one before it, whatever part of it
@@ -262,8 +297,7 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
         {{fen(MATE_IN_ONE), "go depth 1 sideways searchmoves d1d8 g2g3 movetime"},
          "info string go does not know sideways, and is passed over\n"
          "info string go movetime needs a number, and is passed over\n"
-         "info string searchmoves is not supported: every move is searched\n"
-         "info depth 1 score mate 1 nodes 21 nps _ time _ pv d1d8\nbestmove d1d8\n"},
+         "info depth 1 score mate 1 nodes 3 nps _ time _ pv d1d8\nbestmove d1d8\n"},
     });
 }
 
@@ -288,7 +322,7 @@ TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
         const std::vector<std::string> lines = linesOf(out);
         ASSERT_FALSE(lines.empty()) << go;
         EXPECT_TRUE(lines.back().starts_with("bestmove ")) << go << "\n" << out;
-        EXPECT_EQ(lines.back().size(), 13u) << out;
+        EXPECT_EQ(bestMoveOf(out).size(), 4u) << out;
     }
     const std::string nodes = uciSession({fen(ITALIAN), "go nodes 20000"});
     EXPECT_LT(iterations(nodes).size(), 6u) << nodes;

@@ -48,10 +48,10 @@ status=$?
 # The engine's refusals reach polyglot as info strings; a sound dialogue has
 # none, and every go must have been answered. The book's report of its one
 # line cut short comes the same way whenever a game walks into that line, and
-# is no refusal.
+# so does the name of every book move played: neither is a refusal.
 logs=("$dir"/match/job*/polyglot.log)
 if [[ -f ${logs[0]} ]]; then
-    refusals=$(grep -ah 'Engine->Adapter: info string' "${logs[@]}" | grep -av 'info string Book error:')
+    refusals=$(grep -ah 'Engine->Adapter: info string' "${logs[@]}" | grep -av -e 'info string Book error:' -e 'info string book move ')
     if [[ -n $refusals ]]; then
         echo "FAILED: Kestrova refused what polyglot sent:"
         echo "$refusals" | head -20
