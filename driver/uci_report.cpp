@@ -11,7 +11,7 @@ namespace kestrova {
 void UciReporter::iterationDone(const IterationReport& report) {
     const int score = report.score;
     out << "info depth " << report.depth;
-    if (report.lineCount > 1) out << " multipv " << report.line + 1;
+    if (report.numbered) out << " multipv " << report.line + 1;
     out << " score ";
     if (score > MATE_FOUND) {
         out << "mate " << (MATE_SCORE - score + 1) / 2;

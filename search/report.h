@@ -17,8 +17,8 @@ enum class ScoreBound { EXACT, LOWER, ESTIMATE };
 
 struct IterationReport {
     int depth = 0;
-    int line = 0;       // 0 for the best line, 1 for the second best, ...
-    int lineCount = 1;  // the lines the search shows
+    int line = 0;           // 0 for the best line, 1 for the second best, ...
+    bool numbered = false;  // several lines were asked for
     ScoreBound bound = ScoreBound::EXACT;
     int score = 0;               // centipawns, or a mate (search/score.h)
     std::int64_t nodes = 0;      // since the search began

@@ -151,6 +151,7 @@ private:
     int linesFoundCount = 0;
     bool rootFiltered = false;
     int lineCount = 1;
+    bool numberLines = false;  // several lines were asked for
     RootLine lines[MAX_LINES];
     RootLine nextLines[MAX_LINES];
 

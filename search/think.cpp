@@ -97,6 +97,7 @@ void Search::chooseRootMoves(const SearchLimits& limits) {
                 ++choices;
         lineCount = std::clamp(std::min(limits.multiPv, MAX_LINES), 1, std::max(choices, 1));
     }
+    numberLines = limits.multiPv > 1;
     rootFiltered = chosenMoves.count > 0 || lineCount > 1;
     for (int i = 0; i < lineCount; ++i) lines[i].pvLength = 0;
 }
@@ -226,7 +227,7 @@ void Search::reportChosenMove(bool moveFound) {
     chosen.elapsedMs = nowMs() - startTime;
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
-    chosen.lineCount = 1;
+    chosen.numbered = numberLines;
     if (moveFound) {
         chosen.score = rootScore;
         chosen.bound = ScoreBound::LOWER;
@@ -254,7 +255,7 @@ void Search::reportLine(const Move* line, int length, int score, int index) {
     IterationReport finished;
     finished.depth = iterationDepth;
     finished.line = index;
-    finished.lineCount = lineCount;
+    finished.numbered = numberLines;
     finished.score = score;
     finished.nodes = nodes;
     finished.elapsedMs = nowMs() - startTime;

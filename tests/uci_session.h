@@ -138,7 +138,9 @@ struct LiveSession {
     std::thread runner{[this] { loop.run(); }};
 
     void send(const std::string& line) { inputBuffer.send(line); }
-    bool waitFor(const std::string& prefix) { return outputBuffer.waitFor(prefix); }
+    bool waitFor(const std::string& prefix, std::chrono::milliseconds most = std::chrono::seconds(30)) {
+        return outputBuffer.waitFor(prefix, most);
+    }
     // Ends the input and waits for the loop to finish.
     void finish() {
         inputBuffer.close();

@@ -2,7 +2,7 @@
 """Plays Kestrova against another xboard engine inside xboard itself, on a
 virtual X display, and reports how the games ended.
 
-  tools/match.py [-n GAMES] [-m MOVES] [-t TIME] [-j JOBS] [-o DIR] [-T SECS] [-r] ENGINE OPPONENT
+  tools/match.py [-n GAMES] [-m MOVES] [-t TIME] [-j JOBS] [-o DIR] [-T SECS] [-p] [-r] ENGINE OPPONENT
 
   ENGINE    path of the kestrova binary (played as xboard's first engine)
   OPPONENT  fairymax, phalanx, gnuchess, hoichess, sjeng, or the command line
@@ -16,6 +16,7 @@ virtual X display, and reports how the games ended.
             fresh directory under /tmp); an earlier match there is replaced
   -T SECS   wall-clock limit of each xboard instance (default: from the games
             and the time control)
+  -p        both engines ponder: think on the opponent's time
   -r        play nothing: report again on the match already in DIR (given
             with -o and the options it was started with), say one cut short
 
@@ -103,17 +104,20 @@ def games_of_instances(games, jobs):
 
 def parse_options(argv):
     try:
-        options, arguments = getopt.getopt(argv, "n:m:t:j:o:T:rh")
+        options, arguments = getopt.getopt(argv, "n:m:t:j:o:T:prh")
     except getopt.GetoptError:
         usage_error()
     settings = {"-n": "10", "-m": "40", "-t": "1:00", "-j": "1", "-o": "", "-T": ""}
     report_only = False
+    ponder = False
     for option, value in options:
         if option == "-h":
             sys.stdout.write(__doc__)
             sys.exit(0)
         if option == "-r":
             report_only = True
+        elif option == "-p":
+            ponder = True
         else:
             settings[option] = value
     if len(arguments) != 2:
@@ -126,7 +130,7 @@ def parse_options(argv):
         usage_error()
     games, jobs = int(settings["-n"]), int(settings["-j"])
     jobs = min(jobs, (games + 1) // 2)
-    match = match_report.MatchSettings(arguments[1], games, int(settings["-m"]), settings["-t"], jobs)
+    match = match_report.MatchSettings(arguments[1], games, int(settings["-m"]), settings["-t"], jobs, ponder)
     return match, arguments[0], settings["-o"], settings["-T"], report_only
 
 
@@ -154,10 +158,10 @@ def write_launcher(match_dir, role, command):
     (match_dir / f"launch-{role}.command").write_text(json.dumps(command) + "\n", encoding="utf-8")
 
 
-def xboard_command(match_dir, job_dir, games, moves, time_control):
+def xboard_command(match_dir, job_dir, games, moves, time_control, ponder):
     return [
         "xboard", "-noGUI", "-saveSettingsOnExit", "false", "-xexit",
-        "-mg", str(games), "-mps", str(moves), "-tc", time_control, "-autoflag", "-xponder",
+        "-mg", str(games), "-mps", str(moves), "-tc", time_control, "-autoflag", "-ponder" if ponder else "-xponder",
         "-testClaims", "true", "-checkMates", "true", "-materialDraws", "true",
         "-fcp", f'"{match_dir}/launch-kestrova"', "-fd", str(job_dir),
         "-scp", f'"{match_dir}/launch-opponent"', "-sd", str(job_dir),
@@ -167,7 +171,7 @@ def xboard_command(match_dir, job_dir, games, moves, time_control):
     ]
 
 
-def play_instances(match_dir, moves, time_control, timeout, shares):
+def play_instances(match_dir, moves, time_control, timeout, ponder, shares):
     """Runs inside xvfb-run, so that every instance shares the one virtual
     display: one xboard match per instance directory, each game with fresh
     engine processes so that one crash cannot hang the rest."""
@@ -181,7 +185,7 @@ def play_instances(match_dir, moves, time_control, timeout, shares):
         environment = dict(os.environ, HOME=str(job_dir / "home"), PATH=SEARCH_PATH)
         with open(job_dir / "xboard.out", "wb") as output:
             process = subprocess.Popen(
-                xboard_command(match_dir, job_dir, games, moves, time_control),
+                xboard_command(match_dir, job_dir, games, moves, time_control, ponder),
                 cwd=job_dir, env=environment, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
                 process_group=0,
             )
@@ -264,7 +268,8 @@ def play_match(match_dir, engine, opponent, match, timeout):
     write_launcher(match_dir, "opponent", opponent)
     shares = games_of_instances(match.games, match.jobs)
     inner = [sys.executable, str(Path(__file__).resolve()), "--play-instances", str(match_dir)]
-    inner += [str(match.moves), match.time, str(timeout)] + [str(games) for games in shares]
+    inner += [str(match.moves), match.time, str(timeout), "ponder" if match.ponder else "noponder"]
+    inner += [str(games) for games in shares]
     score = RunningScore(match_dir, match.games)
     with open(match_dir / "xvfb-run.out", "wb") as output:
         environment = dict(os.environ, PATH=SEARCH_PATH)
@@ -302,8 +307,8 @@ def default_instance_timeout(match):
 
 def main(argv):
     if argv[:1] == ["--play-instances"]:
-        directory, moves, time_control, timeout, *shares = argv[1:]
-        play_instances(directory, moves, time_control, int(timeout), [int(games) for games in shares])
+        directory, moves, time_control, timeout, ponder, *shares = argv[1:]
+        play_instances(directory, moves, time_control, int(timeout), ponder == "ponder", [int(g) for g in shares])
         return 0
 
     match, engine_argument, directory, instance_timeout, report_only = parse_options(argv)

@@ -218,6 +218,7 @@ class MatchSettings:
     moves: int
     time: str
     jobs: int
+    ponder: bool = False
 
 
 def tally(games):
@@ -258,7 +259,7 @@ def report(match_dir, settings):
 
     print(
         f"Kestrova vs {settings.opponent}: {len(games)} of {settings.games} games at {settings.moves} moves"
-        f" in {settings.time} ({settings.jobs} xboard instance(s))"
+        f" in {settings.time} ({settings.jobs} xboard instance(s){', pondering' if settings.ponder else ''})"
     )
     print(f"  wins {wins}  draws {draws}  losses {losses}  unfinished {unfinished}")
     print(f"  {elo.describe(wins, draws, losses)}")

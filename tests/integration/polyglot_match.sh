@@ -61,6 +61,15 @@ if [[ -f ${logs[0]} ]]; then
     answers=$(grep -ahc 'Engine->Adapter: bestmove' "${logs[@]}" | awk '{ s += $1 } END { print s + 0 }')
     echo "polyglot sent go $gos times; Kestrova answered bestmove $answers times"
     ((gos > 0)) || { echo "FAILED: polyglot never sent go"; status=1; }
+    # With pondering on (-p), polyglot has Kestrova think on the opponent's
+    # time: "go ponder" on the move its bestmove expected, then "ponderhit"
+    # when the opponent played it.
+    if [[ " $* " == *" -p "* ]]; then
+        ponders=$(grep -ahcE 'Adapter->Engine: go( .*)? ponder( |$)' "${logs[@]}" | awk '{ s += $1 } END { print s + 0 }')
+        hits=$(grep -ahc 'Adapter->Engine: ponderhit' "${logs[@]}" | awk '{ s += $1 } END { print s + 0 }')
+        echo "polyglot had Kestrova ponder $ponders times, $hits of them on the move played"
+        ((ponders > 0 && hits > 0)) || { echo "FAILED: Kestrova never pondered"; status=1; }
+    fi
 else
     echo "FAILED: no polyglot log in $dir/match"
     status=1

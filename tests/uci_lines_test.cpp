@@ -1,0 +1,266 @@
+// What analysis GUIs and testers ask of the UCI side beyond a move: several
+// lines, chosen root moves, a line for every move played, pondering, and the
+// time rules of Move Overhead and the ponder hit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "search/time_manager.h"
+#include "tests/uci_session.h"
+
+namespace kestrova {
+namespace {
+
+constexpr const char* NO_BOOK = "setoption name OwnBook value false";
+constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8#
+constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* ROOK_ENDING = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+// The first iteration's quiescence search alone takes far more than a
+// thousand nodes.
+constexpr const char* QUEENS_EVERYWHERE = "k1qQ1qQ1/2Q1QQ1q/3Q4/1Qq5/1q4q1/1q1q3Q/8/5qQK w - - 0 1";
+
+std::string fen(const char* text) { return std::string("position fen ") + text; }
+
+// One info line of a finished iteration, by its fields.
+struct InfoLine {
+    int depth = 0;
+    int line = 1;  // the multipv field, 1 without one
+    std::string score;
+    std::vector<std::string> pv;
+};
+
+std::vector<InfoLine> infoLines(const std::string& output) {
+    std::vector<InfoLine> found;
+    for (const std::string& text : linesOf(output)) {
+        if (!text.starts_with("info depth ") || text.find(" pv ") == std::string::npos) continue;
+        std::istringstream words(text.substr(5));
+        InfoLine info;
+        for (std::string word; words >> word;) {
+            if (word == "depth") {
+                words >> info.depth;
+            } else if (word == "multipv") {
+                words >> info.line;
+            } else if (word == "score") {
+                std::string kind, value;
+                words >> kind >> value;
+                info.score = kind + " " + value;
+            } else if (word == "pv") {
+                for (std::string move; words >> move;) info.pv.push_back(move);
+            }
+        }
+        found.push_back(info);
+    }
+    return found;
+}
+
+std::string bestMoveOf(const std::string& output) {
+    for (const std::string& line : linesOf(output))
+        if (line.starts_with("bestmove ")) return line.substr(9, line.find(' ', 9) - 9);
+    return "";
+}
+
+TEST(UciLines, SeveralLinesComeBestFirstEachWithItsOwnMove) {
+    EXPECT_EQ(withoutTimes(uciSession({"setoption name MultiPV value 3", fen(MATE_IN_ONE), "go depth 2"})),
+              "info depth 1 multipv 1 score mate 1 nodes 60 nps _ time _ pv d1d8\n"
+              "info depth 1 multipv 2 score cp 552 nodes 60 nps _ time _ pv f2f4\n"
+              "info depth 1 multipv 3 score cp 552 nodes 60 nps _ time _ pv g2g4\n"
+              "info depth 2 multipv 1 score mate 1 nodes 214 nps _ time _ pv d1d8\n"
+              "info depth 2 multipv 2 score cp 550 nodes 214 nps _ time _ pv f2f4 h7h5\n"
+              "info depth 2 multipv 3 score cp 550 nodes 214 nps _ time _ pv g2g4 g7g5\n"
+              "bestmove d1d8\n");
+}
+
+// The best of several lines is what the search of one line finds: the same
+// score at every depth, and the same move.
+TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
+    for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING}) {
+        const std::string single = uciSession({fen(position), "go depth 4"});
+        const std::string several = uciSession({"setoption name MultiPV value 4", fen(position), "go depth 4"});
+        std::vector<std::tuple<int, std::string, std::string>> expected, got;
+        for (const InfoLine& info : infoLines(single)) expected.emplace_back(info.depth, info.score, info.pv[0]);
+        for (const InfoLine& info : infoLines(several))
+            if (info.line == 1) got.emplace_back(info.depth, info.score, info.pv[0]);
+        EXPECT_EQ(got, expected) << several;
+        EXPECT_EQ(bestMoveOf(several), bestMoveOf(single));
+
+        // Each depth shows four different moves, best first.
+        const std::vector<InfoLine> lines = infoLines(several);
+        ASSERT_EQ(lines.size(), 16u) << several;
+        for (std::size_t depth = 0; depth < 4; ++depth) {
+            std::set<std::string> moves;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const InfoLine& info = lines[depth * 4 + k];
+                EXPECT_EQ(info.line, static_cast<int>(k + 1));
+                moves.insert(info.pv[0]);
+            }
+            EXPECT_EQ(moves.size(), 4u) << several;
+        }
+    }
+}
+
+TEST(UciLines, MoreLinesThanLegalMovesShowsEveryMove) {
+    // The king has two squares; the bishop is pinned.
+    const std::string out =
+        uciSession({"setoption name MultiPV value 64", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "go depth 2"});
+    const std::vector<InfoLine> lines = infoLines(out);
+    ASSERT_FALSE(lines.empty()) << out;
+    std::set<std::string> moves;
+    for (const InfoLine& info : lines) {
+        EXPECT_LE(info.line, 4) << out;
+        moves.insert(info.pv[0]);
+    }
+    EXPECT_EQ(moves, (std::set<std::string>{"e1d1", "e1d2", "e1f1", "e1f2"})) << out;
+}
+
+TEST(UciSearchMoves, OnlyTheChosenMovesAreSearchedAndPlayed) {
+    for (const std::string lines : {"1", "2"}) {
+        const std::string out = uciSession(
+            {NO_BOOK, "setoption name MultiPV value " + lines, "position startpos", "go depth 3 searchmoves a2a3 h2h3"});
+        for (const InfoLine& info : infoLines(out))
+            EXPECT_TRUE(info.pv[0] == "a2a3" || info.pv[0] == "h2h3") << out;
+        EXPECT_TRUE(bestMoveOf(out) == "a2a3" || bestMoveOf(out) == "h2h3") << out;
+    }
+    // Named twice, named wrongly, not legal here: the rest is the list.
+    EXPECT_EQ(withoutTimes(uciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
+              "info string searchmoves: zz is not a legal move here, and is left out\n"
+              "info string searchmoves: e7e5 is not a legal move here, and is left out\n"
+              "info string searchmoves: e2e4q is not a legal move here, and is left out\n"
+              "info depth 1 score cp 15 nodes 2 nps _ time _ pv e2e4\n"
+              "bestmove e2e4\n");
+    // No legal move named: every move is searched.
+    const std::string none = uciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e7e5"});
+    EXPECT_NE(none.find("info string searchmoves names no legal move here: every move is searched\n"),
+              std::string::npos)
+        << none;
+    EXPECT_EQ(bestMoveOf(none), "d2d4") << none;
+}
+
+// However a search ends, the last info line before "bestmove" is the line
+// of the move played: a search cut short by its node limit reports the move
+// it found in the iteration it was in, as a bound.
+TEST(UciChosenMove, TheLastLineBeforeBestmoveStartsWithTheMovePlayed) {
+    int bounds = 0;
+    for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING}) {
+        for (const int nodes : {1000, 2500, 5000, 10000, 20000, 40000, 80000}) {
+            const std::string out = uciSession({fen(position), "go nodes " + std::to_string(nodes)});
+            const std::vector<InfoLine> lines = infoLines(out);
+            ASSERT_FALSE(lines.empty()) << out;
+            EXPECT_EQ(lines.back().pv[0], bestMoveOf(out)) << out;
+            bounds += out.find(" lowerbound ") != std::string::npos;
+        }
+    }
+    EXPECT_GT(bounds, 0) << "no search was cut short after its best move changed";
+}
+
+TEST(UciChosenMove, AMoveWithNothingSearchedToTheEndHasItsLineToo) {
+    const std::string out = uciSession({fen(QUEENS_EVERYWHERE), "go nodes 1"});
+    const std::vector<InfoLine> lines = infoLines(out);
+    ASSERT_EQ(lines.size(), 1u) << out;
+    EXPECT_EQ(lines[0].pv, std::vector<std::string>{bestMoveOf(out)}) << out;
+}
+
+// A live session's text once a line containing `what` has been written, or
+// after `most`.
+std::string textOnceItHas(LiveSession& live, const std::string& what, std::chrono::milliseconds most) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    std::string text = live.outputBuffer.text();
+    while (text.find(what) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = live.outputBuffer.text();
+    }
+    return text;
+}
+
+TEST(UciLive, ALongSearchNamesTheRootMoveItIsOn) {
+    LiveSession live;
+    live.send(fen(KIWIPETE));
+    live.send("go infinite");
+    const std::string text = textOnceItHas(live, " currmovenumber ", std::chrono::seconds(20));
+    live.send("stop");
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    const std::size_t at = text.find(" currmove ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1);
+    std::istringstream words(line);
+    std::string info, depthWord, currmove, move, numberWord;
+    int depth = 0, number = 0;
+    words >> info >> depthWord >> depth >> currmove >> move >> numberWord >> number;
+    EXPECT_GT(depth, 1) << line;
+    EXPECT_EQ(move.size(), 4u) << line;
+    EXPECT_GE(number, 1) << line;
+}
+
+TEST(UciLive, StopWhilePonderingAnswersAtOnce) {
+    LiveSession live;
+    live.send("setoption name Ponder value true");
+    live.send(fen(ITALIAN));
+    live.send("go ponder wtime 600000 btime 600000");
+    ASSERT_TRUE(live.waitFor("info depth 3 "));
+    live.send("stop");
+    EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::seconds(2)));
+}
+
+// Pondered on long enough, the move is played as soon as the opponent has
+// played the move expected: the time pondering counts as thinking.
+TEST(UciLive, APonderHitAfterTheBudgetIsSpentAnswersAtOnce) {
+    LiveSession live;
+    live.send(fen(ITALIAN));
+    live.send("go ponder wtime 3000 btime 3000");
+    ASSERT_TRUE(live.waitFor("info depth 4 "));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    live.send("ponderhit");
+    EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::milliseconds(1500)));
+}
+
+TEST(UciOptions, HashSizesTheCacheAndNeverTheSearch) {
+    const std::string plain = withoutTimes(uciSession({fen(KIWIPETE), "go depth 4"}));
+    for (const std::string hash : {"1", "64"})
+        EXPECT_EQ(withoutTimes(uciSession({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"})), plain);
+    EXPECT_EQ(withoutTimes(uciSession({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"})),
+              withoutTimes(uciSession({fen(KIWIPETE), "go depth 3", "go depth 4"})));
+}
+
+TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {
+    TimeManager time;
+    SearchLimits movetime;
+    movetime.moveTimeMs = 200;
+    movetime.moveOverheadMs = 30;
+    time.start(movetime, 1000);
+    EXPECT_EQ(time.stopAt(), 1170);
+
+    SearchLimits clock;
+    clock.clockMs = 60000;  // a budget of 2000 ms a move, 15000 ms the emergency share
+    clock.moveOverheadMs = 30;
+    time.start(clock, 0);
+    EXPECT_EQ(time.stopAt(), (60000 - 30) / 4);
+    EXPECT_TRUE(time.roomForIteration(2, 0, 1969));
+    EXPECT_FALSE(time.roomForIteration(2, 0, 1970)) << "the budget ends at 2000 less the overhead";
+
+    // A clock all but spent keeps a millisecond: none at all would be no clock.
+    clock.clockMs = 20;
+    time.start(clock, 0);
+    EXPECT_EQ(time.stopAt(), 0);
+}
+
+TEST(TimeRules, APonderHitPutsTheSearchOnTheClockFromTheStartOfPondering) {
+    TimeManager time;
+    SearchLimits ponder;
+    ponder.ponder = true;
+    ponder.clockMs = 60000;
+    time.start(ponder, 0);
+    EXPECT_EQ(time.stopAt(), TimeManager::NEVER) << "pondering ends only at ponderhit or stop";
+    EXPECT_EQ(time.ponderHit(500), 2000) << "the budget of 2000 ms counts from the start";
+    EXPECT_EQ(time.pace(), SearchPace::CLOCK);
+    time.start(ponder, 0);
+    EXPECT_EQ(time.ponderHit(2500), 2500) << "the budget is spent: stop now";
+}
+
+}  // namespace
+}  // namespace kestrova
