@@ -9,6 +9,10 @@
 # Release build compiled from its profile. Measured side by side, that makes
 # perft about a fifth faster but the search (the bench) a few percent slower,
 # so the plain build is the default.
+#   make wasm  builds the engine as a WebAssembly module into build/wasm/
+#              (Debian's emscripten), run with node build/wasm/kestrova-node.js
+#   make web   builds the module and the page to play it in the browser, and
+#              serves the page on loopback
 
 JOBS ?= $(shell nproc)
 EXE ?=
@@ -16,7 +20,7 @@ PREFIX ?= /usr/local
 PGO ?= 0
 PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
-.PHONY: run test build test-build install clean
+.PHONY: run test build test-build install clean wasm
 
 # The release build needs no test framework, so that a tester's machine with
 # only a compiler and CMake can build the engine.
@@ -50,6 +54,14 @@ test: test-build build
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
+
+# Debian's emscripten runs its JavaScript tools with node and finds their
+# modules where Debian keeps them, which a node from elsewhere does not look.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+wasm:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS)
 
 clean:
 	rm -rf build
