@@ -184,3 +184,65 @@ test('playing Black, the engine opens and the page announces a checkmate', async
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// The worker as another web GUI would embed it: strings in, one line per
+// message out, whatever else it is sent passed over, {end: true} the end of
+// its input.
+test('the worker alone: its message interface, hostile messages, the end of input and quit', async () => {
+  const { page, errors } = await openPage();
+  const heard = await page.evaluate(async (patience) => {
+    function session() {
+      const worker = new Worker('engine/kestrova-worker.js');
+      const lines = [];
+      const waiting = [];
+      worker.onmessage = (event) => {
+        lines.push(event.data);
+        for (const waiter of waiting.splice(0)) waiter();
+      };
+      const until = (pattern) => new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no ${pattern} in ${JSON.stringify(lines)}`)), patience);
+        const check = () => {
+          const index = lines.findIndex((line) => pattern.test(line));
+          if (index >= 0) {
+            clearTimeout(timer);
+            resolve(index);
+          } else {
+            waiting.push(check);
+          }
+        };
+        check();
+      });
+      return { worker, lines, until };
+    }
+
+    const first = session();
+    for (const message of ['uci', 42, null, { go: 'depth 3' }, [1, 2], 'isready\u0000\uFFFF\uD800', 'x'.repeat(200000)]) {
+      first.worker.postMessage(message);
+    }
+    first.worker.postMessage('position startpos moves h2h4 a7a5\ngo depth 4');  // two lines in one message
+    await first.until(/^bestmove /);
+    first.worker.postMessage('quit');
+    // Nobody reads after "quit"; the message must go nowhere quietly.
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    first.worker.postMessage('isready');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    first.worker.terminate();
+
+    const second = session();
+    second.worker.postMessage('uci\nposition startpos\ngo infinite');
+    await second.until(/^info depth /);
+    second.worker.postMessage({ end: true });
+    await second.until(/^bestmove /);
+    second.worker.terminate();
+    return { first: first.lines, second: second.lines };
+  }, PATIENCE_MS);
+
+  assert.ok(heard.first.includes('uciok'));
+  assert.equal(heard.first.filter((line) => line === 'readyok').length, 0, 'the NUL line is no isready');
+  assert.ok(heard.first.some((line) => line.startsWith('info depth 4 ')), 'both lines of one message are read');
+  assert.equal(heard.first.filter((line) => line.startsWith('bestmove')).length, 1);
+  assert.ok(heard.first.every((line) => typeof line === 'string' && !line.includes('\n')), 'one line per message');
+  assert.match(heard.second.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
