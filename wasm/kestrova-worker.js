@@ -6,9 +6,10 @@
 //
 // A string posted to the worker is input for the engine; a line end is added
 // where the string has none, so that one message is one command (a string may
-// also carry several lines). Each line the engine writes comes back as one
-// string message, without its line end. Posting {end: true} ends the input,
-// as closing a console's input would. Any other message is passed over.
+// also carry several lines). A Uint8Array is input too, its bytes passed on
+// exactly as they are. Each line the engine writes comes back as one string
+// message, without its line end. Posting {end: true} ends the input, as
+// closing a console's input would. Any other message is passed over.
 //
 // The page must be cross-origin isolated (served with the headers
 // Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy:
@@ -26,6 +27,8 @@ function deliver(message) {
   if (!running) return;
   if (typeof message === 'string') {
     engine.input(message.endsWith('\n') ? message : message + '\n');
+  } else if (message instanceof Uint8Array) {
+    engine.input(message);
   } else if (message !== null && typeof message === 'object' && message.end === true) {
     engine.endInput();
   }

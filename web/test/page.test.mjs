@@ -219,6 +219,8 @@ test('the worker alone: its message interface, hostile messages, the end of inpu
     for (const message of ['uci', 42, null, { go: 'depth 3' }, [1, 2], 'isready\u0000\uFFFF\uD800', 'x'.repeat(200000)]) {
       first.worker.postMessage(message);
     }
+    first.worker.postMessage(new Uint8Array([0xff, 0x00, 0x0a, 0x69, 0x73, 0x72, 0x65, 0x61, 0x64, 0x79, 0x0d, 0x0a]));  // bytes: "\xff\0\n" and "isready\r\n"
+    await first.until(/^readyok$/);
     first.worker.postMessage('position startpos moves h2h4 a7a5\ngo depth 4');  // two lines in one message
     await first.until(/^bestmove /);
     first.worker.postMessage('quit');
@@ -238,7 +240,7 @@ test('the worker alone: its message interface, hostile messages, the end of inpu
   }, PATIENCE_MS);
 
   assert.ok(heard.first.includes('uciok'));
-  assert.equal(heard.first.filter((line) => line === 'readyok').length, 0, 'the NUL line is no isready');
+  assert.equal(heard.first.filter((line) => line === 'readyok').length, 1, 'the NUL line is no isready, the bytes one is');
   assert.ok(heard.first.some((line) => line.startsWith('info depth 4 ')), 'both lines of one message are read');
   assert.equal(heard.first.filter((line) => line.startsWith('bestmove')).length, 1);
   assert.ok(heard.first.every((line) => typeof line === 'string' && !line.includes('\n')), 'one line per message');
