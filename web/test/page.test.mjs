@@ -85,6 +85,12 @@ async function openPage(hash = '') {
   return { page, errors };
 }
 
+// After the board's animations have ended.
+async function screenshot(page, name) {
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: join(shots, `${name}.png`) });
+}
+
 async function clickSquare(page, square) {
   const box = await page.locator(`#board rect[data-square="${square}"]`).boundingBox();
   assert.ok(box, `square ${square} is on the board`);
@@ -122,7 +128,7 @@ test('a short game through the page: legal replies, thinking shown, illegal move
   const { page, errors } = await openPage();
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true, 'the server isolates the page');
   await waitForStatus(page, /^Your move/);
-  await page.screenshot({ path: join(shots, 'start.png') });
+  await screenshot(page, 'start');
 
   // An unusual opening, so that the engine leaves its book at once and
   // searches; later moves are the first legal ones of a short list.
@@ -145,7 +151,7 @@ test('a short game through the page: legal replies, thinking shown, illegal move
     await waitForStatus(page, /^Your move/);
   }
   assert.ok(thinkingSeen.size > 1, 'the thinking line changes from move to move');
-  await page.screenshot({ path: join(shots, 'after-four-moves.png') });
+  await screenshot(page, 'after-four-moves');
 
   // A pawn that cannot go three squares, and an empty square to start from:
   // neither changes the game.
@@ -160,10 +166,9 @@ test('a short game through the page: legal replies, thinking shown, illegal move
   await waitForStatus(page, /^Your move/);
 
   await page.click('#flip');
-  await page.waitForTimeout(400);
+  await screenshot(page, 'flipped');
   const [a1, a8] = await Promise.all(['a1', 'a8'].map((s) => page.locator(`#board rect[data-square="${s}"]`).boundingBox()));
   assert.ok(a1.y < a8.y, 'after a flip, a1 is at the top');
-  await page.screenshot({ path: join(shots, 'flipped.png') });
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -174,13 +179,34 @@ test('playing Black, the engine opens and the page announces a checkmate', async
   await waitForStatus(page, /^Your move/);
   await playerMove(page, 'd8', 'h4');
   await waitForStatus(page, /^Game over\. Checkmate: Black wins/);
-  await page.screenshot({ path: join(shots, 'checkmate.png') });
+  await screenshot(page, 'checkmate');
 
   // A new game as Black: the engine, playing White, moves first.
   await page.click('#new-game');
   await waitForPlies(page, 1);
   assert.equal((await replayedGame(page)).history().length, 1);
   await waitForStatus(page, /^Your move/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a take-back while the engine thinks: its answer to the taken-back move is passed over', async () => {
+  const { page, errors } = await openPage();
+  await waitForStatus(page, /^Your move/);
+  await page.selectOption('#move-time', '2000');
+  await playerMove(page, 'g2', 'g3');
+  await waitForStatus(page, /thinking/);
+  await page.click('#take-back');
+  await waitForStatus(page, /^Your move/);
+  // Longer than the search that was stopped would have run.
+  await page.waitForTimeout(2500);
+  assert.equal((await replayedGame(page)).history().length, 0);
+  assert.match(await page.locator('#status').textContent(), /^Your move/);
+
+  await page.selectOption('#move-time', '200');
+  await playerMove(page, 'b2', 'b3');
+  await waitForPlies(page, 2);
+  assert.equal((await replayedGame(page)).history()[0], 'b3');
   assert.deepEqual(errors, []);
   await page.close();
 });
