@@ -43,14 +43,14 @@ const engine = new Engine('./engine/kestrova-worker.js', {
   onReady: () => newGame(gameOfAddress()),
   onInfo: showThinking,
   onBestMove: playEngineMove,
-  onFailure: (text) => showStatus(`The engine failed: ${text}`, 'error'),
+  onFailure: (text) => showStatus(self.crossOriginIsolated ? `The engine failed: ${text}` : NOT_ISOLATED, 'error'),
 });
 
-if (!self.crossOriginIsolated) {
-  showStatus('This page must be served cross-origin isolated (see web/serve.py): the engine cannot run.', 'error');
-} else {
-  showStatus('Starting the engine…');
-}
+// The engine's threads share memory, which the browser allows only on a page
+// served with the COOP and COEP headers.
+const NOT_ISOLATED =
+  'The engine cannot run here: this page must be served cross-origin isolated, as web/serve.py serves it.';
+showStatus(self.crossOriginIsolated ? 'Starting the engine…' : NOT_ISOLATED, self.crossOriginIsolated ? '' : 'error');
 
 // --- the game
 
