@@ -18,6 +18,4 @@ createKestrova({
 }).then((engine) => {
   process.stdin.on('data', (chunk) => engine.input(chunk));
   process.stdin.on('end', () => engine.endInput());
-  // A program run with arguments reads no input and must not wait for it.
-  if (process.argv.length > 2) process.stdin.unref?.();
 });
