@@ -190,6 +190,21 @@ test('playing Black, the engine opens and the page announces a checkmate', async
   await page.close();
 });
 
+test('a pawn on the last rank becomes the piece chosen in the dialog', async () => {
+  const { page, errors } = await openPage('#colour=white&moves=a2a4,b7b5,a4b5,a7a6,b5a6,c8b7,a6b7,b8c6');
+  await waitForStatus(page, /^Your move/);
+  await playerMove(page, 'b7', 'a8');
+  const knight = page.locator('#board g.promotion-dialog-button-group[data-piece="wn"]');
+  await knight.waitFor({ timeout: PATIENCE_MS });
+  await screenshot(page, 'promotion');
+  await knight.click();
+  await waitForPlies(page, 10);
+  const history = (await replayedGame(page)).history();
+  assert.equal(history[8], 'bxa8=N');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('a take-back while the engine thinks: its answer to the taken-back move is passed over', async () => {
   const { page, errors } = await openPage();
   await waitForStatus(page, /^Your move/);
