@@ -9,14 +9,20 @@
 # Release build compiled from its profile. Measured side by side, that makes
 # perft about a fifth faster but the search (the bench) a few percent slower,
 # so the plain build is the default.
+#   make wasm  builds the engine as a WebAssembly module into build/wasm/
+#              (Debian's emscripten), run with node build/wasm/kestrova-node.js
+#   make web   builds the module and the page to play it in the browser, and
+#              serves the page on loopback (PORT=8000); make web-page only
+#              builds it into build/web/, make web-test plays it in Chromium
 
 JOBS ?= $(shell nproc)
 EXE ?=
 PREFIX ?= /usr/local
 PGO ?= 0
+PORT ?= 8000
 PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
-.PHONY: run test build test-build install clean
+.PHONY: run test build test-build install clean wasm web web-page web-test
 
 # The release build needs no test framework, so that a tester's machine with
 # only a compiler and CMake can build the engine.
@@ -50,6 +56,25 @@ test: test-build build
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
+
+# Debian's emscripten runs its JavaScript tools with node and finds their
+# modules where Debian keeps them, which a node from elsewhere does not look.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+wasm:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS)
+
+# The page's libraries come from npm, as web/package-lock.json pins them.
+web-page: wasm
+	cd web && npm ci --no-audit --no-fund
+	node web/build.mjs
+
+web: web-page
+	python3 web/serve.py --port $(PORT)
+
+web-test: web-page
+	cd web && npm test
 
 clean:
 	rm -rf build

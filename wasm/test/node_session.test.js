@@ -1,0 +1,178 @@
+// The WebAssembly engine under node, driven as a controller drives it: the
+// bench signature, a UCI search, the commands it must hear while it searches,
+// hostile input, and sessions that must read the same as the native
+// program's. Run with `node --test wasm/test/` after `make wasm`;
+// KESTROVA_WASM_DIR names another build, KESTROVA_NATIVE the native program to
+// compare with (the comparison is skipped without it).
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn, spawnSync } = require('node:child_process');
+const path = require('node:path');
+
+const ROOT = path.join(__dirname, '..', '..');
+const WASM_DIR = process.env.KESTROVA_WASM_DIR || path.join(ROOT, 'build', 'wasm');
+const RUNNER = path.join(WASM_DIR, 'kestrova-node.js');
+const NATIVE = process.env.KESTROVA_NATIVE;
+const BENCH_SIGNATURE = '7168749';
+
+// A generous bound: the engine answers within milliseconds, a loaded CI
+// machine may take much longer to start a module.
+const PATIENCE_MS = 20000;
+
+// One engine process: lines written to it, its output lines collected, and a
+// way to wait until a line that matches has come.
+class Session {
+  constructor(args = []) {
+    this.lines = [];
+    this.partial = '';
+    this.waiters = [];
+    this.child = spawn(process.execPath, [RUNNER, ...args], { stdio: ['pipe', 'pipe', 'inherit'] });
+    this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
+    this.child.stdout.setEncoding('utf8');
+    this.child.stdout.on('data', (text) => this.receive(text));
+  }
+
+  receive(text) {
+    const parts = (this.partial + text).split('\n');
+    this.partial = parts.pop();
+    for (const line of parts) {
+      this.lines.push(line);
+      this.waiters = this.waiters.filter((waiter) => !waiter.check());
+    }
+  }
+
+  send(text) {
+    this.child.stdin.write(text);
+  }
+
+  end() {
+    this.child.stdin.end();
+  }
+
+  // The first line from index `from` on that matches, once it has come.
+  waitFor(pattern, from = 0) {
+    return new Promise((resolve, reject) => {
+      const waiter = {
+        check: () => {
+          const index = this.lines.findIndex((line, i) => i >= from && pattern.test(line));
+          if (index < 0) return false;
+          clearTimeout(waiter.timer);
+          resolve(index);
+          return true;
+        },
+      };
+      if (waiter.check()) return;
+      waiter.timer = setTimeout(() => {
+        this.waiters = this.waiters.filter((w) => w !== waiter);
+        reject(new Error(`no line matching ${pattern} within ${PATIENCE_MS} ms; output:\n${this.lines.join('\n')}`));
+      }, PATIENCE_MS);
+      this.waiters.push(waiter);
+    });
+  }
+
+  async finished() {
+    const timer = setTimeout(() => this.child.kill(), PATIENCE_MS);
+    const code = await this.exited;
+    clearTimeout(timer);
+    return code;
+  }
+}
+
+test('the bench gives the signature', () => {
+  const run = spawnSync(process.execPath, [RUNNER, 'bench'], { encoding: 'utf8', timeout: 120000 });
+  assert.equal(run.status, 0, run.stderr);
+  const last = run.stdout.trimEnd().split('\n').pop();
+  assert.match(last, new RegExp(`^${BENCH_SIGNATURE} nodes \\d+ nps$`));
+});
+
+test('uci and go depth 5 give the handshake, thinking lines and a best move', async () => {
+  const engine = new Session();
+  engine.send('uci\n');
+  await engine.waitFor(/^uciok$/);
+  // Out of the book, so that the search itself answers.
+  engine.send('position startpos moves g2g4 h7h5\ngo depth 5\n');
+  await engine.waitFor(/^info depth 5 /);
+  const best = await engine.waitFor(/^bestmove /);
+  assert.match(engine.lines[best], /^bestmove [a-h][1-8][a-h][1-8]$/);
+  engine.send('quit\n');
+  assert.equal(await engine.finished(), 0);
+});
+
+test('isready is answered and stop is heard during go infinite', async () => {
+  const engine = new Session();
+  engine.send('uci\nposition startpos\ngo infinite\n');
+  const thinking = await engine.waitFor(/^info depth /);
+  engine.send('isready\n');
+  const ready = await engine.waitFor(/^readyok$/, thinking);
+  assert.ok(!engine.lines.some((line) => line.startsWith('bestmove')), 'no bestmove before stop');
+  engine.send('stop\n');
+  const best = await engine.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, ready);
+  assert.ok(best > ready);
+  engine.send('quit\n');
+  assert.equal(await engine.finished(), 0);
+});
+
+test('the end of input during go infinite ends the search with a best move, then the program', async () => {
+  const engine = new Session();
+  engine.send('uci\nposition startpos moves e2e4\ngo infinite\n');
+  await engine.waitFor(/^info depth /);
+  engine.end();
+  await engine.waitFor(/^bestmove /);
+  assert.equal(await engine.finished(), 0);
+});
+
+test('hostile input is answered, not obeyed, and the engine goes on', async () => {
+  const engine = new Session();
+  engine.send('uci\n');
+  await engine.waitFor(/^uciok$/);
+  engine.send(Buffer.from([0x00, 0xff, 0xfe, 0x0d, 0x0a]));  // a NUL, bytes that are no UTF-8, CR LF
+  engine.send('x'.repeat(1 << 20) + '\n');                     // a line of a megabyte
+  engine.send('position fen 8/8/8/8 w - - 0 1\n');             // a position cut short
+  engine.send('position startpos moves e2e5\n');               // an illegal move
+  engine.send('go depth 999999999999\n');                      // a number out of range
+  engine.send('isready\r\n');                                  // CR LF line ends
+  const ready = await engine.waitFor(/^readyok$/);
+  await engine.waitFor(/^bestmove /);
+  assert.ok(engine.lines.slice(0, ready).some((line) => line.startsWith('info string position refused')));
+  // The input ends in the middle of a line.
+  engine.send('isre');
+  engine.end();
+  assert.equal(await engine.finished(), 0);
+});
+
+// The same session through the module and through the native program: the
+// output must read the same, apart from the times and speeds of the thinking
+// lines (UCI's "time" and "nps", xboard's third number).
+function withoutTimes(output) {
+  return output
+    .replace(/ time \d+/g, ' time T')
+    .replace(/ nps \d+/g, ' nps N')
+    .replace(/^(\d+ -?\d+ )\d+( \d+)/gm, '$1T$2');
+}
+
+function runWith(command, args, input) {
+  const run = spawnSync(command, args, { input, encoding: 'latin1', timeout: 60000 });
+  assert.equal(run.status, 0, `${command} ended with ${run.status}: ${run.stderr}`);
+  return run.stdout;
+}
+
+// Positions away from the opening book, whose choice among its lines is
+// random.
+const SESSIONS = {
+  uci: 'uci\nsetoption name OwnBook value false\nposition startpos moves e2e4 e7e5 g1f3\ngo depth 6\n' +
+    'position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ngo nodes 20000\n' +
+    'position startpos moves e2e4 x9x9\nbogus\nquit\n',
+  xboard: 'xboard\nprotover 2\nsetboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\n' +
+    'sd 5\npost\ngo\nforce\nundo\nundo\nsetboard 7k/5Q2/6K1/8/8/8/8/8 w - - 0 1\nf7g7\ne2e4\n' +
+    'setboard 8/8/8\nhint\nquit\n',
+};
+
+for (const [protocol, input] of Object.entries(SESSIONS)) {
+  test(`a ${protocol} session reads as the native program's`, { skip: !NATIVE && 'KESTROVA_NATIVE not set' }, () => {
+    const native = runWith(NATIVE, [], input);
+    const wasm = runWith(process.execPath, [RUNNER], input);
+    assert.equal(withoutTimes(wasm), withoutTimes(native));
+  });
+}
