@@ -102,23 +102,25 @@ inline std::string defuseLine(std::string_view line) {
 }  // namespace detail
 
 // The input with its clock and depth lines defused, line by line as the
-// command loop will read them: under UCI when its first line chooses UCI, as
-// the program chooses.
+// command loop will read them (a line ends with LF, CR LF or CR alone, and
+// the line ends are kept as they were): under UCI when its first line chooses
+// UCI, as the program chooses.
 inline std::string quickSearchScript(std::string_view input) {
-    const std::string_view firstLine = input.substr(0, input.find('\n'));
-    const bool uci = isUciCommand(firstLine.ends_with('\r') ? firstLine.substr(0, firstLine.size() - 1) : firstLine);
+    constexpr std::string_view LINE_ENDS = "\r\n";
+    const bool uci = isUciCommand(input.substr(0, input.find_first_of(LINE_ENDS)));
     const auto defuse = uci ? detail::defuseUciLine : detail::defuseLine;
     std::string script;
     std::size_t start = 0;
     while (start < input.size()) {
-        const std::size_t end = input.find('\n', start);
+        const std::size_t end = input.find_first_of(LINE_ENDS, start);
         if (end == std::string_view::npos) {
             script += defuse(input.substr(start));
             break;
         }
         script += defuse(input.substr(start, end - start));
-        script += '\n';
-        start = end + 1;
+        const std::size_t endLength = input.substr(end, 2) == "\r\n" ? 2 : 1;
+        script += input.substr(end, endLength);
+        start = end + endLength;
     }
     return script;
 }

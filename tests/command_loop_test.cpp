@@ -106,7 +106,7 @@ TEST(Settings, EachCommandSetsItsValues) {
         {{}, {}},
         {{"level 40 5 0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"level 0 2:30 12"}, {.timeMs = 150000, .incrementMs = 12000}},
-        {{"level\t40 \f5\r0"}, {.timeMs = 300000, .movesPerControl = 40}},
+        {{"level\t40 \f5\t0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"time 6000"}, {.timeMs = 60000}},
         {{"time -250"}, {.timeMs = -2500}},
         {{"st 5"}, {.timeMs = 5000}},
@@ -236,12 +236,19 @@ TEST(Lifecycle, QuitAndEndOfInputEndTheProgram) {
     EXPECT_EQ(unterminated.loop.board().hply, 2);
 }
 
-// Lines ended by CR LF read as the same commands.
+// Lines ended by CR LF, or by CR alone, read as the same commands; a CR
+// followed by CR LF ends an empty line, which is not a command.
 TEST(Lifecycle, CarriageReturnLineEnds) {
-    Session s(RawInput{"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n"});
-    EXPECT_EQ(s.run(), FEATURES);
-    EXPECT_TRUE(s.loop.settings().post);
-    EXPECT_EQ(s.loop.board().hply, 1);
+    for (const char* input : {"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n",
+                              "protover 2\rnew\rforce\rnopost\re2e4\rpost\r",
+                              "protover 2\rnew\r\nforce\nnopost\re2e4\r\npost"}) {
+        Session s(RawInput{input});
+        EXPECT_EQ(s.run(), FEATURES) << input;
+        EXPECT_TRUE(s.loop.settings().post) << input;
+        EXPECT_EQ(s.loop.board().hply, 1) << input;
+    }
+    Session crBeforeCrLf(RawInput{"protover 2\r\r\nnew\r"});
+    EXPECT_EQ(crBeforeCrLf.run(), std::string(FEATURES) + "Unknown command: \n");
 }
 
 struct LongLineCase {

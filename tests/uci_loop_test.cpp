@@ -301,6 +301,23 @@ TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     EXPECT_LE(iterations(mate).size(), 3u) << mate;
 }
 
+// A console may end its lines with CR alone; each such line is a command,
+// and one that arrives alone is answered without waiting for another byte.
+TEST(UciInput, LinesEndedByCrAloneAreCommands) {
+    std::istringstream in("uci\risready\r\nisready\rquit\r");
+    std::ostringstream out;
+    UciLoop(in, out).run();
+    EXPECT_EQ(out.str(), std::string(IDENTITY) + "readyok\nreadyok\n");
+
+    LiveSession live;
+    live.inputBuffer.sendText("isready\r");
+    ASSERT_TRUE(live.waitFor("readyok"));
+    live.inputBuffer.sendText("\nisready\r");
+    ASSERT_TRUE(live.waitFor("readyok"));
+    live.finish();
+    EXPECT_EQ(live.outputBuffer.text(), "readyok\nreadyok\n") << "the LF after a CR is no line of its own";
+}
+
 // Live: lines sent one at a time, answers awaited as a controller does.
 TEST(UciLive, IsreadyIsAnsweredAndStopEndsAnInfiniteSearch) {
     LiveSession live;

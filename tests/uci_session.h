@@ -48,10 +48,12 @@ inline std::string withoutTimes(std::string text) {
 // Input that arrives when the test sends it, and ends when the test closes it.
 class LiveInput : public std::streambuf {
 public:
-    void send(const std::string& line) {
+    void send(const std::string& line) { sendText(line + '\n'); }
+    // Bytes as they are, line ends included.
+    void sendText(const std::string& bytes) {
         {
             const std::lock_guard lock(guard);
-            text += line + '\n';
+            text += bytes;
         }
         changed.notify_all();
     }
