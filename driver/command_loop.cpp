@@ -218,11 +218,17 @@ void CommandLoop::setLevel(std::string_view line) {
 }
 
 // "setboard FEN": the position text starts after the command and one blank.
+// A text reported as bad leaves the initial position, whatever the reader
+// made of it: the controller has been told the position was not taken, and
+// must not find the engine playing a half-read one.
 void CommandLoop::setBoardFrom(std::string_view line) {
     constexpr std::size_t TEXT_START = 9;
     if (line.size() <= TEXT_START) return;
     position->newGame();
-    if (!position->setBoard(line.substr(TEXT_START))) out << "Bad FEN!\n";
+    if (!position->setBoard(line.substr(TEXT_START))) {
+        out << "Bad FEN!\n";
+        position->newGame();
+    }
     openingBook->enabled = false;
     regenerate();
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/command_loop.h"
+#include "tests/fixture.h"
+#include "tests/snapshot.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -210,6 +212,18 @@ TEST(SetBoardCommand, Replies) {
         {{"new", "sd 1", "nopost", ONE_WAY_OUT}, "move a8a7\n"},
         {{"force", "sd 1", "nopost", ONE_WAY_OUT, "go"}, "move a8a7\n"},
     });
+}
+
+// Whatever the reader made of a text it reports as bad, the engine is left in
+// the initial position with white to move: as black it waits for white's move.
+TEST(SetBoardCommand, ABadTextLeavesTheInitialPosition) {
+    for (const char* text : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
+                             "4k3/8/8/8/8/8/PPPPPPPPP/4K3 b - - 0 1", "4k3/8/8/8/8/8/8/4K2P b - - 0 1"}) {
+        Session s({"new", "sd 1", "nopost", std::string("setboard ") + text});
+        EXPECT_EQ(s.run(), "Bad FEN!\n") << text;
+        TestBoard initial;
+        EXPECT_EQ(snapshotOf(s.loop.board(), ListOrder::AsSets), snapshotOf(*initial, ListOrder::AsSets)) << text;
+    }
 }
 
 TEST(SetBoardCommand, WithNothingAfterItIsIgnored) {
