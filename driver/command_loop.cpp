@@ -151,6 +151,7 @@ bool CommandLoop::execute(Command command, std::string_view line) {
             position->newGame();
             regenerate();
             game.engineSide = BLACK;
+            game.movesDone = 0;  // a new game starts a new period of the control
             openingBook->enabled = true;
             break;
         case Command::Quit: return false;
@@ -213,6 +214,7 @@ void CommandLoop::setLevel(std::string_view line) {
         !parseNumber(tokens.token[3], increment))
         return;
     game.movesPerControl = moves;
+    game.movesDone = 0;  // the moves of the old control count for nothing in the new one
     game.timeMs = base;
     game.incrementMs = static_cast<std::int64_t>(increment) * 1000;
 }
