@@ -219,7 +219,6 @@ void UciLoop::think(const GoCommand& command) {
         limits.maxDepth = 2 * std::min(command.mate, MAX_PLY) - 1;
     }
 
-    awaitsStop = command.infinite || command.ponder;
     if (command.infinite || command.ponder) {
         s.thinkWithin(1, limits, b);
     } else if (command.moveTimeMs != GoCommand::NONE || command.nodes != GoCommand::NONE) {
@@ -232,19 +231,18 @@ void UciLoop::think(const GoCommand& command) {
     } else if (command.timeMs[side] != GoCommand::NONE) {
         s.think(1, 0, command.incrementMs[side], command.movesToGo, command.timeMs[side], b);
     } else {
-        awaitsStop = command.depth == 0 && command.mate == 0;
         s.thinkWithin(1, limits, b);
     }
-    awaitsStop = false;
 }
 
-// Once the input has ended no "stop" can come: a search that only "stop"
-// would end takes the end of input for one, and answers.
+// Once the input has ended the controller is gone and no one waits for the
+// search: any search takes the end of input for "stop", answers, and the
+// loop ends.
 bool UciLoop::hearInput(void* owner) {
     UciLoop& self = *static_cast<UciLoop*>(owner);
     while (self.input.popLine(self.heard))
         if (self.hearLine(self.heard)) return true;
-    if (self.awaitsStop && self.input.exhausted()) self.stopHeard = true;
+    if (self.input.exhausted()) self.stopHeard = true;
     return self.stopHeard;
 }
 

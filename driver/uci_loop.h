@@ -67,7 +67,6 @@ private:
     // The search in progress.
     GoCommand current;
     bool pondering = false;
-    bool awaitsStop = false;  // nothing but "stop" ends the search in progress
     bool stopHeard = false;
     bool quitHeard = false;
     std::string heard;                 // a line taken from the input during a search

@@ -33,7 +33,8 @@ struct Transcript {
 };
 
 void expectTranscripts(const std::vector<Transcript>& cases) {
-    for (const Transcript& c : cases) EXPECT_EQ(withoutTimes(uciSession(c.lines)), c.output) << asInput(c.lines);
+    for (const Transcript& c : cases)
+        EXPECT_EQ(withoutTimes(answeredUciSession(c.lines)), c.output) << asInput(c.lines);
 }
 
 std::string fen(const char* text) { return std::string("position fen ") + text; }
@@ -128,7 +129,7 @@ std::string bestMoveOf(const std::string& output) {
 
 void expectSameSearch(const std::vector<std::string>& xboardScript, const std::vector<std::string>& uciScript) {
     const std::string xboard = session(xboardScript);
-    const std::string uci = uciSession(uciScript);
+    const std::string uci = answeredUciSession(uciScript);
     EXPECT_EQ(iterations(uci), iterations(xboard)) << asInput(uciScript);
     EXPECT_EQ(iterations(uci).size(), 4u) << uci;
     EXPECT_EQ(bestMoveOf(uci), bestMoveOf(xboard)) << asInput(uciScript);
@@ -173,8 +174,8 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
 
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    EXPECT_EQ(iterations(uciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
-    EXPECT_EQ(iterations(uciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
+    EXPECT_EQ(iterations(answeredUciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
+    EXPECT_EQ(iterations(answeredUciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
     // Analysis and pondering always search.
     const std::string analysis = uciSession({"position startpos", "go infinite depth 2"});
     EXPECT_EQ(iterations(analysis).size(), 2u);
@@ -185,7 +186,7 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
 // was already carried out.
 TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
     const std::string accepted = "position startpos moves e2e4 c7c5";
-    const std::string before = withoutTimes(uciSession({NO_BOOK, accepted, "go depth 3"}));
+    const std::string before = withoutTimes(answeredUciSession({NO_BOOK, accepted, "go depth 3"}));
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"position startpos moves e2e4 e7e5 g1g3", "the move g1g3 is not legal here"},
         {"position startpos moves e2e4 e7e5 e1e2x", "the move e1e2x is not legal here"},
@@ -212,7 +213,7 @@ TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
         {fen(MATE_IN_ONE) + " moves d1d8 g8h8", "the move g8h8 is not legal here"},
     };
     for (const auto& [command, reason] : refused) {
-        const std::string out = withoutTimes(uciSession({NO_BOOK, accepted, command, "go depth 3"}));
+        const std::string out = withoutTimes(answeredUciSession({NO_BOOK, accepted, command, "go depth 3"}));
         EXPECT_EQ(out, "info string position refused: " + reason + "; the position stays as it was\n" + before)
             << command;
     }
@@ -228,7 +229,7 @@ std::string knightShuffle(int plies) {
 // Ten thousand moves fit (the fifty-move rule scores the root a draw); a list
 // longer than any game under the fifty-move rule can be is refused.
 TEST(UciPosition, TenThousandMovesAreTakenAndMoreThanAnyGameRefused) {
-    const std::string taken = uciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
+    const std::string taken = answeredUciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
     EXPECT_EQ(withoutTimes(taken), "info depth 1 score cp 0 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n");
     const std::string refused =
         uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
@@ -269,11 +270,14 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
 
 // Each limit ends the search with a move; checked by the lines printed, not
 // the time taken.
-// With the input at its end no "stop" can come: a search that only "stop"
-// would end takes the end of input for it and answers; "go infinite" and
-// "go ponder" that have ended by themselves answer too.
-TEST(UciGo, TheEndOfInputStopsASearchThatOnlyStopWouldEnd) {
-    for (const std::string go : {"go infinite", "go ponder wtime 1000 btime 1000", "go"}) {
+// With the input at its end the controller is gone and no "stop" can come:
+// every search, whatever its limits, takes the end of input for "stop" and
+// answers; "go infinite" and "go ponder" that have ended by themselves answer
+// too.
+TEST(UciGo, TheEndOfInputStopsAnySearch) {
+    for (const std::string go : {"go infinite", "go ponder wtime 1000 btime 1000", "go", "go depth 40",
+                                 "go movetime 3600000", "go nodes 9999999999", "go mate 40",
+                                 "go wtime 36000000 btime 36000000", "go wtime 36000000 btime 36000000 depth 40"}) {
         const std::string out = uciSession({fen(ITALIAN), go});
         EXPECT_TRUE(linesOf(out).back().starts_with("bestmove ")) << go << "\n" << out;
         EXPECT_LT(iterations(out).size(), 10u) << out;
@@ -284,19 +288,19 @@ TEST(UciGo, TheEndOfInputStopsASearchThatOnlyStopWouldEnd) {
 TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
                                  "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1", "go wtime -30 btime 5000"}) {
-        const std::string out = uciSession({fen(ITALIAN), go});
+        const std::string out = answeredUciSession({fen(ITALIAN), go});
         const std::vector<std::string> lines = linesOf(out);
         ASSERT_FALSE(lines.empty()) << go;
         EXPECT_TRUE(lines.back().starts_with("bestmove ")) << go << "\n" << out;
         EXPECT_EQ(lines.back().size(), 13u) << out;
     }
-    const std::string nodes = uciSession({fen(ITALIAN), "go nodes 20000"});
+    const std::string nodes = answeredUciSession({fen(ITALIAN), "go nodes 20000"});
     EXPECT_LT(iterations(nodes).size(), 6u) << nodes;
     // A go without limits ends by itself only where the search does, at a
     // mate. A mate in two is found within three plies, and ends the search.
-    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
-    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go mate 2147483647"}).ends_with("bestmove d1d8\n"));
-    const std::string mate = uciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
+    EXPECT_TRUE(answeredUciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
+    EXPECT_TRUE(answeredUciSession({fen(MATE_IN_ONE), "go mate 2147483647"}).ends_with("bestmove d1d8\n"));
+    const std::string mate = answeredUciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
     EXPECT_TRUE(mate.find("score mate 2") != std::string::npos) << mate;
     EXPECT_LE(iterations(mate).size(), 3u) << mate;
 }
