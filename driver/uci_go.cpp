@@ -7,6 +7,7 @@
 
 #include "board/types.h"
 #include "driver/command_text.h"
+#include "search/search.h"
 
 namespace kestrova {
 
@@ -35,62 +36,88 @@ std::string shortened(std::string_view text) {
     return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
 }
 
-// Reads the number after a keyword into `value` when it is at least
-// `least`; otherwise `value` keeps what it had and the problem is noted.
+// How a number word reads: a number, a whole number too long for any limit
+// (and which way), or no number at all.
+enum class Reading { NUMBER, TOO_LARGE, TOO_SMALL, NOT_A_NUMBER };
+
 template <typename Integer>
-bool readNumber(const std::vector<std::string_view>& words, std::size_t& i, Integer least, Integer& value,
-                std::vector<std::string>& problems) {
-    const std::string keyword(words[i]);
-    if (i + 1 >= words.size() || isKeyword(words[i + 1])) {
-        problems.push_back("go " + keyword + " needs a number");
-        return false;
-    }
-    Integer read = 0;
-    ++i;
-    if (!parseNumber(words[i], read) || read < least) {
-        const std::string range =
-            least == std::numeric_limits<Integer>::min() ? "" : " from " + std::to_string(least) + " up";
-        problems.push_back("go " + keyword + " " + shortened(words[i]) + " is not a number" + range);
-        return false;
-    }
-    value = read;
-    return true;
+Reading readWord(std::string_view word, Integer& value) {
+    if (parseNumber(word, value)) return Reading::NUMBER;
+    const bool negative = word.starts_with('-');
+    if (negative || word.starts_with('+')) word.remove_prefix(1);
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string_view::npos) return Reading::NOT_A_NUMBER;
+    return negative ? Reading::TOO_SMALL : Reading::TOO_LARGE;
 }
 
-// A clock may be reported below zero by a controller whose engine has
-// overstepped it; that is a clock with nothing left.
-void readClock(const std::vector<std::string_view>& words, std::size_t& i, std::int64_t& value,
-               std::vector<std::string>& problems) {
-    std::int64_t read = 0;
-    if (readNumber<std::int64_t>(words, i, std::numeric_limits<std::int64_t>::min(), read, problems))
-        value = std::max<std::int64_t>(read, 0);
+// Reads the number after a keyword into `value`, held between `least` and
+// `most`. A number below `least`, or too long to read, is taken as the
+// nearest value that can be, so that a bounded search stays bounded, and
+// the problem is noted; a number above `most` is just held to it, since it
+// means no more than `most` does. A word that is no number at all leaves
+// `value` as it was, with the problem noted.
+template <typename Integer>
+void readNumber(const std::vector<std::string_view>& words, std::size_t& i, Integer least, Integer most,
+                Integer& value, std::vector<std::string>& problems) {
+    const std::string keyword(words[i]);
+    if (i + 1 >= words.size() || isKeyword(words[i + 1])) {
+        problems.push_back("go " + keyword + " needs a number, and is passed over");
+        return;
+    }
+    Integer read = 0;
+    const std::string_view word = words[++i];
+    const std::string said = "go " + keyword + " " + shortened(word);
+    switch (readWord(word, read)) {
+        case Reading::NUMBER:
+            if (read >= least) {
+                value = std::min(read, most);
+                return;
+            }
+            [[fallthrough]];
+        case Reading::TOO_SMALL:
+            value = least;
+            problems.push_back(said + " is below " + std::to_string(least) + ", taken as " + std::to_string(least));
+            return;
+        case Reading::TOO_LARGE:
+            value = most;
+            problems.push_back(said + " is too large, taken as " + std::to_string(most));
+            return;
+        case Reading::NOT_A_NUMBER:
+            problems.push_back(said + " is not a number from " + std::to_string(least) + " up, and is passed over");
+            return;
+    }
 }
 
 }  // namespace
 
+// A clock below zero is reported so by a controller whose engine has
+// overstepped it: a clock with nothing left, as 0 is. A moves-to-go of 0 is
+// no count, the rest of the game one period, and one below it is taken so
+// too: the nearest count, 1, would spend half the clock on this move.
 GoCommand parseGo(std::string_view arguments) {
+    constexpr std::int64_t MOST_NODES = std::numeric_limits<std::int64_t>::max();
+    constexpr int MOST_COUNT = std::numeric_limits<int>::max();
     GoCommand go;
     const std::vector<std::string_view> words = wordsOf(arguments);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         if (word == "wtime") {
-            readClock(words, i, go.timeMs[WHITE], go.problems);
+            readNumber<std::int64_t>(words, i, 0, LONGEST_MS, go.timeMs[WHITE], go.problems);
         } else if (word == "btime") {
-            readClock(words, i, go.timeMs[BLACK], go.problems);
+            readNumber<std::int64_t>(words, i, 0, LONGEST_MS, go.timeMs[BLACK], go.problems);
         } else if (word == "winc") {
-            readNumber<std::int64_t>(words, i, 0, go.incrementMs[WHITE], go.problems);
+            readNumber<std::int64_t>(words, i, 0, LONGEST_MS, go.incrementMs[WHITE], go.problems);
         } else if (word == "binc") {
-            readNumber<std::int64_t>(words, i, 0, go.incrementMs[BLACK], go.problems);
+            readNumber<std::int64_t>(words, i, 0, LONGEST_MS, go.incrementMs[BLACK], go.problems);
         } else if (word == "movestogo") {
-            readNumber(words, i, 1, go.movesToGo, go.problems);
+            readNumber(words, i, 0, MOST_COUNT, go.movesToGo, go.problems);
         } else if (word == "movetime") {
-            readNumber<std::int64_t>(words, i, 0, go.moveTimeMs, go.problems);
+            readNumber<std::int64_t>(words, i, 0, LONGEST_MS, go.moveTimeMs, go.problems);
         } else if (word == "depth") {
-            readNumber(words, i, 1, go.depth, go.problems);
+            readNumber(words, i, 1, DEEPEST_ASKED, go.depth, go.problems);
         } else if (word == "nodes") {
-            readNumber<std::int64_t>(words, i, 1, go.nodes, go.problems);
+            readNumber<std::int64_t>(words, i, 1, MOST_NODES, go.nodes, go.problems);
         } else if (word == "mate") {
-            readNumber(words, i, 1, go.mate, go.problems);
+            readNumber(words, i, 1, MOST_COUNT, go.mate, go.problems);
         } else if (word == "infinite") {
             go.infinite = true;
         } else if (word == "ponder") {
@@ -99,7 +126,7 @@ GoCommand parseGo(std::string_view arguments) {
             go.searchMoves = true;
             while (i + 1 < words.size() && !isKeyword(words[i + 1])) ++i;
         } else {
-            go.problems.push_back("go does not know " + shortened(word));
+            go.problems.push_back("go does not know " + shortened(word) + ", and is passed over");
         }
     }
     return go;

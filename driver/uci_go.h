@@ -1,6 +1,8 @@
 // The arguments of UCI's "go": the clocks, the limits and the modes, read
-// word by word. A word that cannot be taken is skipped and reported; the
-// search still runs, since the controller waits for its "bestmove".
+// word by word. A number too long or too small for its limit is taken as the
+// nearest it can be, and a word that cannot be taken at all is skipped; both
+// are reported. The search still runs, since the controller waits for its
+// "bestmove".
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,8 @@ struct GoCommand {
     bool infinite = false;
     bool ponder = false;
     bool searchMoves = false;  // moves to restrict the search to were named
-    // What was skipped, one sentence each, for "info string" lines.
+    // What was skipped or taken otherwise, one sentence each, for "info
+    // string" lines.
     std::vector<std::string> problems;
 };
 

@@ -186,7 +186,7 @@ void UciLoop::setPosition(std::string_view arguments) {
 
 void UciLoop::go(std::string_view arguments) {
     current = parseGo(arguments);
-    for (const std::string& problem : current.problems) info(problem + ", and is passed over");
+    for (const std::string& problem : current.problems) info(problem);
     if (current.searchMoves) info("searchmoves is not supported: every move is searched");
     pondering = current.ponder;
     stopHeard = false;
@@ -225,6 +225,11 @@ void UciLoop::think(const GoCommand& command) {
         limits.moveTimeMs = command.moveTimeMs;
         limits.maxNodes = command.nodes;
         s.thinkWithin(1, limits, b);
+    } else if (command.timeMs[side] == 0) {
+        // A UCI clock always runs, and at 0 it has nothing left: the answer
+        // is the best of a first look, given up at the first reading of the
+        // clock (the first legal move in the search's order at worst).
+        s.thinkWithin(1, SearchLimits{.maxDepth = 1, .moveTimeMs = 0}, b);
     } else if (command.depth > 0) {
         // As "sd" does under xboard, with the clock when one is given.
         s.thinkToDepth(1, command.depth, std::max<std::int64_t>(command.timeMs[side], 0), b);
@@ -283,6 +288,8 @@ void UciLoop::ponderHit() {
     const int side = position->side;
     if (current.moveTimeMs != GoCommand::NONE) {
         s.stopAt = nowMs() + current.moveTimeMs;
+    } else if (current.timeMs[side] == 0) {
+        s.stopAt = nowMs();  // nothing left on the clock
     } else if (current.timeMs[side] != GoCommand::NONE) {
         s.stopAt = nowMs() + Search::moveBudget(0, current.incrementMs[side], current.movesToGo, current.timeMs[side]);
     }

@@ -32,6 +32,10 @@ constexpr int CLOCK_SHARE = 8;
 // over a board full of queens can run for minutes.
 constexpr int EMERGENCY_SHARE = 4;
 
+// A time as the clock arithmetic takes it: no longer, either way, than the
+// longest it can hold.
+std::int64_t heldMs(std::int64_t ms) { return std::clamp(ms, -LONGEST_MS, LONGEST_MS); }
+
 }  // namespace
 
 std::int64_t nowMs() {
@@ -51,6 +55,8 @@ std::optional<Move> Search::bestMove() const {
 // then half the clock is what is left to spend.
 std::int64_t Search::moveBudget(int movesDone, std::int64_t incrementMs, int movesPerControl,
                                 std::int64_t timeMs) {
+    timeMs = heldMs(timeMs);
+    incrementMs = heldMs(incrementMs);
     if (movesPerControl > 0) {
         const std::int64_t movesLeft = static_cast<std::int64_t>(movesPerControl) + 1 - movesDone;
         return timeMs / (movesLeft > 0 ? movesLeft : 2);
@@ -71,7 +77,7 @@ bool Search::probeBook() {
 void Search::startSearch(Board& searched, std::int64_t start, std::int64_t timeMs) {
     board = &searched;
     nodes = 0;
-    stopAt = timeMs == 0 ? NEVER : start + std::max<std::int64_t>(timeMs, 0) / EMERGENCY_SHARE;
+    stopAt = timeMs == 0 ? NEVER : start + std::clamp<std::int64_t>(timeMs, 0, LONGEST_MS) / EMERGENCY_SHARE;
     nodeLimit = NEVER;
     stopped = false;
     for (auto& row : pv)
@@ -108,7 +114,7 @@ void Search::think(int post, int movesDone, std::int64_t incrementMs, int movesP
     if (probeBook()) return;
     const std::int64_t start = nowMs();
     const std::int64_t deadline = start + moveBudget(movesDone, incrementMs, movesPerControl, timeMs);
-    const std::int64_t flagFall = start + timeMs;
+    const std::int64_t flagFall = start + heldMs(timeMs);
     startSearch(searched, start, timeMs);
 
     // The first iteration always begins, so there is always a move. One given
@@ -176,7 +182,7 @@ void Search::thinkWithin(int post, const SearchLimits& limits, Board& searched) 
     if (probeBook()) return;
     startTime = nowMs();
     startSearch(searched, startTime, 0);
-    if (limits.moveTimeMs >= 0) stopAt = startTime + limits.moveTimeMs;
+    if (limits.moveTimeMs >= 0) stopAt = startTime + heldMs(limits.moveTimeMs);
     if (limits.maxNodes >= 0) nodeLimit = limits.maxNodes;
     if (!deepenTo(post, limits.maxDepth, true)) keepAMoveAfterStop();
 }

@@ -4,6 +4,7 @@
 // search, and input no controller should send.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
@@ -256,8 +257,8 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
          "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
         {{NO_BOOK, "go depth zero depth 0 nodes -5 wtime depth 1"},
          "info string go depth zero is not a number from 1 up, and is passed over\n"
-         "info string go depth 0 is not a number from 1 up, and is passed over\n"
-         "info string go nodes -5 is not a number from 1 up, and is passed over\n"
+         "info string go depth 0 is below 1, taken as 1\n"
+         "info string go nodes -5 is below 1, taken as 1\n"
          "info string go wtime needs a number, and is passed over\n"
          "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
         {{fen(MATE_IN_ONE), "go depth 1 sideways searchmoves d1d8 g2g3 movetime"},
@@ -266,6 +267,60 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
          "info string searchmoves is not supported: every move is searched\n"
          "info depth 1 score mate 1 nodes 21 nps _ time _ pv d1d8\nbestmove d1d8\n"},
     });
+}
+
+// A limit below what it can be, or too long to read, is taken as the nearest
+// value it can be, and said so: a bounded search stays bounded. A movetime
+// of 0 gives up the search at its first look at the clock; in the initial
+// position the first iteration is done by then.
+TEST(UciGo, LimitsOutOfRangeAreTakenAsTheNearestSoundValue) {
+    const std::string firstLook = "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n";
+    expectTranscripts({
+        {{NO_BOOK, "go movetime -5"}, "info string go movetime -5 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go movetime -99999999999999999999"},
+         "info string go movetime -99999999999999999999 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go wtime -50 btime 1000"}, "info string go wtime -50 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go wtime 99999999999999999999 btime 0 winc -1 movestogo -3 depth 1"},
+         "info string go wtime 99999999999999999999 is too large, taken as 1152921504606846976\n"
+         "info string go winc -1 is below 0, taken as 0\n"
+         "info string go movestogo -3 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go depth 99999999999 nodes 1 mate 99999999999"},
+         "info string go depth 99999999999 is too large, taken as 1000\n"
+         "info string go mate 99999999999 is too large, taken as 2147483647\n" + firstLook},
+    });
+}
+
+// A UCI clock of 0 has nothing left, with or without a depth or an
+// increment: the answer comes at once, from a first look at the position
+// given up at the first reading of the clock. Sixteen queens that can all
+// take one another would keep a first iteration busy for seconds.
+TEST(UciGo, AClockOfZeroIsAnsweredAtOnce) {
+    constexpr const char* QUEENS = "QqkNQQR1/1Nqq4/1q1B1QR1/q5KB/1n1Q1Q2/3qr1n1/2Q3bQ/Qq2bqqr w - - 0 1";
+    for (const std::string go : {"go wtime 0 btime 0", "go wtime -50 btime 0", "go wtime 0 btime 0 winc 5000",
+                                 "go wtime 0 btime 9000 depth 5", "go wtime 0 movestogo 1"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = answeredUciSession({fen(QUEENS), go});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << go;
+        const std::string move = bestMoveOf(out);
+        TestBoard board = boardAt(QUEENS);
+        EXPECT_TRUE(playMove(*board, move)) << go << ": " << out;
+    }
+}
+
+// A clock, a move time or an increment of centuries does not overflow the
+// clock arithmetic: the search runs until it is stopped.
+TEST(UciLive, LimitsOfCenturiesRunUntilStop) {
+    for (const std::string go : {"go movetime 9223372036854775807", "go wtime 9223372036854775807 btime 1",
+                                 "go wtime 9223372036854775807 winc 9223372036854775807 movestogo 2147483647",
+                                 "go wtime 99999999999999999999 btime 99999999999999999999 depth 40"}) {
+        LiveSession live;
+        live.send(fen(ITALIAN));
+        live.send(go);
+        ASSERT_TRUE(live.waitFor("info depth 3 ")) << go;
+        EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos) << go;
+        live.send("stop");
+        EXPECT_TRUE(live.waitFor("bestmove ")) << go;
+    }
 }
 
 // Each limit ends the search with a move; checked by the lines printed, not
