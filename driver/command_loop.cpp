@@ -23,6 +23,10 @@ constexpr std::string_view BANNER =
 constexpr std::string_view FEATURES =
     "feature myname=\"Kestrova 0.6\" setboard=1 variants=\"normal\" done=1\n";
 
+// A move with a time of its own ("st") ends this much before its time is up,
+// so that the move reaches the controller before the time has run out.
+constexpr std::int64_t MOVE_TIME_MARGIN_MS = 50;
+
 // The first few blank-separated tokens of a line; the rest are not needed.
 struct Tokens {
     std::array<std::string_view, 4> token;
@@ -163,10 +167,13 @@ bool CommandLoop::execute(Command command, std::string_view line) {
         case Command::Black: setSide(BLACK); break;
         case Command::Level: setLevel(line); break;
         case Command::St:
-            if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 1000;
+            if (argument(line, value)) {
+                game.timeMs = static_cast<std::int64_t>(value) * 1000;
+                game.moveTimeMs = std::max(game.timeMs, std::int64_t{0});
+            }
             break;
         case Command::Sd:
-            if (argument(line, value)) game.maxDepth = value;
+            if (argument(line, value)) game.maxDepth = std::min(value, DEEPEST_ASKED);
             break;
         case Command::Time:
             if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
@@ -214,6 +221,7 @@ void CommandLoop::setLevel(std::string_view line) {
         !parseNumber(tokens.token[3], increment))
         return;
     game.movesPerControl = moves;
+    game.moveTimeMs = GameSettings::NO_MOVE_TIME;
     game.movesDone = 0;  // the moves of the old control count for nothing in the new one
     game.timeMs = base;
     game.incrementMs = static_cast<std::int64_t>(increment) * 1000;
@@ -258,10 +266,18 @@ void CommandLoop::takeBack(int moves) {
     regenerate();
 }
 
+// A move with its own time is searched to that time, less the margin, and
+// given up there (a fixed depth may end it sooner): time it does not use is
+// lost, and the clock the controller reports alongside has no say.
 void CommandLoop::think() {
     Search& s = *searchState;
     const int post = game.post ? 1 : 0;
-    if (game.maxDepth > 0) {
+    if (game.moveTimeMs != GameSettings::NO_MOVE_TIME) {
+        SearchLimits limits;
+        if (game.maxDepth > 0) limits.maxDepth = game.maxDepth;
+        limits.moveTimeMs = std::max(game.moveTimeMs - MOVE_TIME_MARGIN_MS, std::int64_t{0});
+        s.thinkWithin(post, limits, *position);
+    } else if (game.maxDepth > 0) {
         s.thinkToDepth(post, game.maxDepth, game.timeMs, *position);
     } else {
         s.think(post, game.movesDone, game.incrementMs, game.movesPerControl, game.timeMs, *position);

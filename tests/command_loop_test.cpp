@@ -95,7 +95,8 @@ TEST(Handshake, ProtoverAnswersOnlyTheFeatureLineAndFlushesIt) {
 }
 
 auto fields(const GameSettings& s) {
-    return std::tuple(s.engineSide, s.post, s.timeMs, s.incrementMs, s.movesPerControl, s.movesDone, s.maxDepth);
+    return std::tuple(s.engineSide, s.post, s.timeMs, s.incrementMs, s.movesPerControl, s.movesDone, s.maxDepth,
+                      s.moveTimeMs);
 }
 
 struct SettingsCase {
@@ -111,15 +112,21 @@ TEST(Settings, EachCommandSetsItsValues) {
         {{"level\t40 \f5\t0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"time 6000"}, {.timeMs = 60000}},
         {{"time -250"}, {.timeMs = -2500}},
-        {{"st 5"}, {.timeMs = 5000}},
-        {{"st +5"}, {.timeMs = 5000}},
+        // "st" sets the time of every move, until a "level"; "time" does not
+        // touch it, and a time below zero is none at all.
+        {{"st 5"}, {.timeMs = 5000, .moveTimeMs = 5000}},
+        {{"st +5"}, {.timeMs = 5000, .moveTimeMs = 5000}},
+        {{"st 5", "time 100", "new"}, {.engineSide = BLACK, .timeMs = 1000, .moveTimeMs = 5000}},
+        {{"st -3"}, {.timeMs = -3000, .moveTimeMs = 0}},
+        {{"st 5", "level 40 5 0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"sd 3"}, {.maxDepth = 3}},
         {{"sd 3", "sd 0"}, {}},
+        {{"sd 2147483647"}, {.maxDepth = DEEPEST_ASKED}},
         {{"nopost"}, {.post = false}},
         {{"nopost", "post"}, {}},
         // The clock is 64 bits wide: the largest 32-bit arguments do not wrap.
         {{"time 2147483647"}, {.timeMs = 21474836470}},
-        {{"st 2147483647"}, {.timeMs = 2147483647000}},
+        {{"st 2147483647"}, {.timeMs = 2147483647000, .moveTimeMs = 2147483647000}},
         {{"level 2147483647 2147483647 2147483647"},
          {.timeMs = 128849018820000, .incrementMs = 2147483647000, .movesPerControl = 2147483647}},
         {{"level 1 35791394:2147483647 0"}, {.timeMs = 4294967287000, .movesPerControl = 1}},

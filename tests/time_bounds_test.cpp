@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,26 @@ TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
     EXPECT_LT(finished, 7) << "depth 7 of this position takes seconds, the clock has 10 ms";
     for (int i = 0; i < finished; ++i) EXPECT_TRUE(lines[i].starts_with(std::to_string(i + 1) + " ")) << lines[i];
     EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(lines))) << movePlayed(lines);
+}
+
+// "st 1" gives every move its second, less a margin that keeps the move in
+// time, whatever clock the controller sends alongside: the search is given up
+// at 950 ms, and it does not end long before (a thirtieth of the clock would
+// be 33 ms). A fixed depth may end it sooner.
+TEST(TimedSearch, StGivesEveryMoveItsTime) {
+    for (const char* clock : {"time 100", "time 1", "time 0", "time 99999999"}) {
+        Session s({"st 1", clock, "otim 100", "nopost", "force", std::string("setboard ") + KIWIPETE, "go"});
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = s.run();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(s.loop.searcher().stopAt - s.loop.searcher().startTime, 950) << clock;
+        EXPECT_GT(took, std::chrono::milliseconds(500)) << clock;
+        EXPECT_LT(took, std::chrono::milliseconds(1500)) << clock;
+        EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(linesOf(out)))) << clock << ": " << out;
+    }
+    Session depthFirst({"st 1", "sd 1", "nopost", "force", std::string("setboard ") + KIWIPETE, "go"});
+    EXPECT_EQ(linesOf(depthFirst.run()).size(), 1u);
+    EXPECT_EQ(depthFirst.loop.searcher().iterationDepth, 2) << "the one iteration of depth 1 is done";
 }
 
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
