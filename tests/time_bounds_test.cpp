@@ -104,7 +104,8 @@ TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
 
 // The fuzz target's own check, on inputs of each kind it reads: a clock byte
 // (clock 1 + byte % 100 ms), a mode byte (a fixed depth modulo 16, the last
-// move of a period from bit 4), then the position.
+// move of a period from bit 4, and from bit 5 on a protocol with a clock of
+// zero, below zero or of centuries), then the position.
 TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
     using namespace std::string_literals;
     const std::string inputs[] = {
@@ -114,6 +115,16 @@ TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
         "\x00\x07"s + KIWIPETE,
         "\x20\x01"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
         "\x05"s,
+        // Clocks of zero, below zero and of centuries, in both protocols.
+        "\x00\x20"s + QUEENS_EVERYWHERE,
+        "\x31\x40"s + QUEENS_EVERYWHERE,
+        "\x07\x60"s + KIWIPETE,
+        "\x08\x80"s + QUEENS_EVERYWHERE,
+        "\x09\x80"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "\x01\xa0"s + QUEENS_EVERYWHERE,
+        "\x02\xc0"s + QUEENS_EVERYWHERE,
+        "\x03\xe0"s + QUEENS_EVERYWHERE,
+        "\x04\xe0"s + "8/8/8 w - - 0 1",
     };
     for (const std::string& input : inputs) EXPECT_EQ(fuzz::replayTimedSearch(input), "") << input;
 }
