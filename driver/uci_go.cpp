@@ -56,8 +56,8 @@ Reading readWord(std::string_view word, Integer& value) {
 // means no more than `most` does. A word that is no number at all leaves
 // `value` as it was, with the problem noted.
 template <typename Integer>
-void readNumber(const std::vector<std::string_view>& words, std::size_t& i, Integer least, Integer most,
-                Integer& value, std::vector<std::string>& problems) {
+void readNumber(const std::vector<std::string_view>& words, std::size_t& i, Integer least, Integer most, Integer& value,
+                std::vector<std::string>& problems) {
     const std::string keyword(words[i]);
     if (i + 1 >= words.size() || isKeyword(words[i + 1])) {
         problems.push_back("go " + keyword + " needs a number, and is passed over");

@@ -228,7 +228,6 @@ inline std::string replaySearchWithClock(std::string_view input) {
     return {};
 }
 
-
 namespace detail {
 
 // The clocks a controller should not send but may: zero, below zero, and

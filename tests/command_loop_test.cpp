@@ -260,9 +260,9 @@ TEST(Lifecycle, QuitAndEndOfInputEndTheProgram) {
 // Lines ended by CR LF, or by CR alone, read as the same commands; a CR
 // followed by CR LF ends an empty line, which is not a command.
 TEST(Lifecycle, CarriageReturnLineEnds) {
-    for (const char* input : {"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n",
-                              "protover 2\rnew\rforce\rnopost\re2e4\rpost\r",
-                              "protover 2\rnew\r\nforce\nnopost\re2e4\r\npost"}) {
+    for (const char* input :
+         {"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n", "protover 2\rnew\rforce\rnopost\re2e4\rpost\r",
+          "protover 2\rnew\r\nforce\nnopost\re2e4\r\npost"}) {
         Session s(RawInput{input});
         EXPECT_EQ(s.run(), FEATURES) << input;
         EXPECT_TRUE(s.loop.settings().post) << input;

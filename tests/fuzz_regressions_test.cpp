@@ -37,8 +37,9 @@ TEST(FuzzHarness, DefusesOnlyLinesThatCouldLengthenASearch) {
 // After a first line "uci" every line with the word "go" ends with a depth
 // of 2 and has its numbers shrunk; the xboard rules no longer apply.
 TEST(FuzzHarness, UnderUciEveryGoIsBoundedByADepth) {
-    EXPECT_EQ(quickSearchScript(" uci\r\ngo wtime 5000 infinite\nsd 9\nfoo go\ngopher go\rgo\nposition startpos"),
-              " uci\r\ngo wtime 0 infinite depth 2\nsd 9\nfoo go depth 2\ngopher go depth 2\rgo depth 2\nposition startpos");
+    EXPECT_EQ(
+        quickSearchScript(" uci\r\ngo wtime 5000 infinite\nsd 9\nfoo go\ngopher go\rgo\nposition startpos"),
+        " uci\r\ngo wtime 0 infinite depth 2\nsd 9\nfoo go depth 2\ngopher go depth 2\rgo depth 2\nposition startpos");
     EXPECT_EQ(quickSearchScript("uci\ngo\tdepth 41\nalgo gone"), "uci\ngo\tdepth 1 depth 2\nalgo gone");
 }
 

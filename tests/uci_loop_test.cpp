@@ -283,10 +283,12 @@ TEST(UciGo, LimitsOutOfRangeAreTakenAsTheNearestSoundValue) {
         {{NO_BOOK, "go wtime 99999999999999999999 btime 0 winc -1 movestogo -3 depth 1"},
          "info string go wtime 99999999999999999999 is too large, taken as 1152921504606846976\n"
          "info string go winc -1 is below 0, taken as 0\n"
-         "info string go movestogo -3 is below 0, taken as 0\n" + firstLook},
+         "info string go movestogo -3 is below 0, taken as 0\n" +
+             firstLook},
         {{NO_BOOK, "go depth 99999999999 nodes 1 mate 99999999999"},
          "info string go depth 99999999999 is too large, taken as 1000\n"
-         "info string go mate 99999999999 is too large, taken as 2147483647\n" + firstLook},
+         "info string go mate 99999999999 is too large, taken as 2147483647\n" +
+             firstLook},
     });
 }
 
