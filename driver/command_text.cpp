@@ -1,17 +1,44 @@
 #include "driver/command_text.h"
 
 #include <algorithm>
+#include <ios>
 #include <iostream>
 
 namespace kestrova {
 
+namespace {
+
+// A slot of every stream's own storage that remembers whether the last line
+// read from it ended with a CR. A console may end its lines with CR alone, and
+// that line is handled at once, without waiting to see whether an LF follows;
+// an LF that does follow belongs to the same line end (CR LF) and is dropped
+// when the next line is read.
+int crEndedSlot() {
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+}  // namespace
+
 bool readCommandLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) {
-        if (in.bad()) std::cerr << "kestrova: reading the input failed\n";
+    line.clear();
+    long& crEnded = in.iword(crEndedSlot());
+    std::istream::int_type c = in.get();
+    if (crEnded != 0 && c == '\n') c = in.get();
+    crEnded = 0;
+    for (; c != std::istream::traits_type::eof(); c = in.get()) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            crEnded = 1;
+            return true;
+        }
+        line += std::istream::traits_type::to_char_type(c);
+    }
+    if (in.bad()) {
+        std::cerr << "kestrova: reading the input failed\n";
         return false;
     }
-    if (line.ends_with('\r')) line.pop_back();
-    return true;
+    return !line.empty();  // a last line without a line end is still a line
 }
 
 bool isUciCommand(std::string_view line) {

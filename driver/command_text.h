@@ -14,9 +14,9 @@ namespace kestrova {
 // What separates the words of a command.
 constexpr std::string_view BLANKS = " \t\f\v\n\r";
 
-// The next line without its line end; a controller that ends its lines with
-// CR LF sends a line end, not part of the command. False at the end of input,
-// and a failed read is reported on standard error.
+// The next line without its line end. A line ends with LF, CR LF or CR
+// alone, whichever the controller sends. False at the end of input, and a
+// failed read is reported on standard error.
 bool readCommandLine(std::istream& in, std::string& line);
 
 // Whether a run's first line chooses UCI: "uci", with blanks around it or not.

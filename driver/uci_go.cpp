@@ -26,47 +26,86 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     return words;
 }
 
-// Reads the number after a keyword into `value` when it is at least
-// `least`; otherwise `value` keeps what it had and the problem is noted.
+// How a number word reads: a number, a whole number too long for any limit
+// (and which way), or no number at all.
+enum class Reading { NUMBER, TOO_LARGE, TOO_SMALL, NOT_A_NUMBER };
+
 template <typename Integer>
-bool readNumber(const std::vector<std::string_view>& words, std::size_t& i, Integer least, Integer& value,
+Reading readWord(std::string_view word, Integer& value) {
+    if (parseNumber(word, value)) return Reading::NUMBER;
+    const bool negative = word.starts_with('-');
+    if (negative || word.starts_with('+')) word.remove_prefix(1);
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string_view::npos) return Reading::NOT_A_NUMBER;
+    return negative ? Reading::TOO_SMALL : Reading::TOO_LARGE;
+}
+
+// Reads the number after a keyword into `value`, held between `least` and
+// `most`. A number below `least`, or too long to read, is taken as the
+// nearest value that can be, so that a bounded search stays bounded, and
+// the problem is noted; a number above `most` is just held to it, since it
+// means no more than `most` does. A word that is no number at all leaves
+// `value` as it was, with the problem noted.
+template <typename Integer>
+void readNumber(const std::vector<std::string_view>& words, std::size_t& i, Integer least, Integer most, Integer& value,
                 std::vector<std::string>& problems) {
     const std::string keyword(words[i]);
     if (i + 1 >= words.size() || isKeyword(words[i + 1])) {
-        problems.push_back("go " + keyword + " needs a number");
-        return false;
+        problems.push_back("go " + keyword + " needs a number, and is passed over");
+        return;
     }
     Integer read = 0;
-    ++i;
-    if (!parseNumber(words[i], read) || read < least) {
-        const std::string range =
-            least == std::numeric_limits<Integer>::min() ? "" : " from " + std::to_string(least) + " up";
-        problems.push_back("go " + keyword + " " + quoted(words[i]) + " is not a number" + range);
-        return false;
+    const std::string_view word = words[++i];
+    const std::string said = "go " + keyword + " " + quoted(word);
+    switch (readWord(word, read)) {
+        case Reading::NUMBER:
+            if (read >= least) {
+                value = std::min(read, most);
+                return;
+            }
+            [[fallthrough]];
+        case Reading::TOO_SMALL:
+            value = least;
+            problems.push_back(said + " is below " + std::to_string(least) + ", taken as " + std::to_string(least));
+            return;
+        case Reading::TOO_LARGE:
+            value = most;
+            problems.push_back(said + " is too large, taken as " + std::to_string(most));
+            return;
+        case Reading::NOT_A_NUMBER:
+            problems.push_back(said + " is not a number from " + std::to_string(least) + " up, and is passed over");
+            return;
     }
-    value = read;
-    return true;
 }
 
-// A clock may be reported below zero by a controller whose engine has
-// overstepped it; that is a clock with nothing left. Only the clock of the
-// side to move is the engine's.
+// A clock below zero is reported so by a controller whose engine has
+// overstepped it: a clock with nothing left, as 0 is. Only the clock of the
+// side to move is the engine's; both are read, so that both are checked.
+void readTime(const std::vector<std::string_view>& words, std::size_t& i, bool ours, std::int64_t& time,
+              std::vector<std::string>& problems) {
+    std::int64_t read = SearchLimits::NONE;
+    readNumber<std::int64_t>(words, i, 0, LONGEST_MS, read, problems);
+    if (ours && read != SearchLimits::NONE) time = read;
+}
+
+// Under UCI the clock always runs, and at 0 it has nothing left: held at
+// the one millisecond the clock arithmetic counts as a clock, the search
+// gives up at its first look at the clock (the first legal move in the
+// search's order at worst).
 void readClock(const std::vector<std::string_view>& words, std::size_t& i, bool ours,
                std::optional<std::int64_t>& clock, std::vector<std::string>& problems) {
-    std::int64_t read = 0;
-    if (readNumber<std::int64_t>(words, i, std::numeric_limits<std::int64_t>::min(), read, problems) && ours)
-        clock = std::max<std::int64_t>(read, 0);
-}
-
-void readIncrement(const std::vector<std::string_view>& words, std::size_t& i, bool ours, std::int64_t& increment,
-                   std::vector<std::string>& problems) {
-    std::int64_t read = 0;
-    if (readNumber<std::int64_t>(words, i, 0, read, problems) && ours) increment = read;
+    std::int64_t read = SearchLimits::NONE;
+    readTime(words, i, ours, read, problems);
+    if (read != SearchLimits::NONE) clock = std::max<std::int64_t>(read, 1);
 }
 
 }  // namespace
 
+// A moves-to-go of 0 is no count, the rest of the game one period, and one
+// below it is taken so too: the nearest count, 1, would spend half the clock
+// on this move.
 GoCommand parseGo(std::string_view arguments, int sideToMove) {
+    constexpr std::int64_t MOST_NODES = std::numeric_limits<std::int64_t>::max();
+    constexpr int MOST_COUNT = std::numeric_limits<int>::max();
     GoCommand go;
     SearchLimits& limits = go.limits;
     const bool white = sideToMove == WHITE;
@@ -78,19 +117,19 @@ GoCommand parseGo(std::string_view arguments, int sideToMove) {
         } else if (word == "btime") {
             readClock(words, i, !white, limits.clockMs, go.problems);
         } else if (word == "winc") {
-            readIncrement(words, i, white, limits.incrementMs, go.problems);
+            readTime(words, i, white, limits.incrementMs, go.problems);
         } else if (word == "binc") {
-            readIncrement(words, i, !white, limits.incrementMs, go.problems);
+            readTime(words, i, !white, limits.incrementMs, go.problems);
         } else if (word == "movestogo") {
-            readNumber(words, i, 1, limits.movesPerControl, go.problems);
+            readNumber(words, i, 0, MOST_COUNT, limits.movesPerControl, go.problems);
         } else if (word == "movetime") {
-            readNumber<std::int64_t>(words, i, 0, limits.moveTimeMs, go.problems);
+            readNumber<std::int64_t>(words, i, 0, LONGEST_MS, limits.moveTimeMs, go.problems);
         } else if (word == "depth") {
-            readNumber(words, i, 1, limits.depth, go.problems);
+            readNumber(words, i, 1, DEEPEST_ASKED, limits.depth, go.problems);
         } else if (word == "nodes") {
-            readNumber<std::int64_t>(words, i, 1, limits.nodes, go.problems);
+            readNumber<std::int64_t>(words, i, 1, MOST_NODES, limits.nodes, go.problems);
         } else if (word == "mate") {
-            readNumber(words, i, 1, limits.mate, go.problems);
+            readNumber(words, i, 1, MOST_COUNT, limits.mate, go.problems);
         } else if (word == "infinite") {
             limits.infinite = true;
         } else if (word == "ponder") {
@@ -98,7 +137,7 @@ GoCommand parseGo(std::string_view arguments, int sideToMove) {
         } else if (word == "searchmoves") {
             while (i + 1 < words.size() && !isKeyword(words[i + 1])) go.searchMoveTexts.push_back(words[++i]);
         } else {
-            go.problems.push_back("go does not know " + quoted(word));
+            go.problems.push_back("go does not know " + quoted(word) + ", and is passed over");
         }
     }
     return go;

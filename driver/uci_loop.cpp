@@ -115,7 +115,7 @@ void UciLoop::setPosition(std::string_view arguments) {
 
 void UciLoop::go(std::string_view arguments) {
     GoCommand command = parseGo(arguments, engine.board().side);
-    for (const std::string& problem : command.problems) info(problem + ", and is passed over");
+    for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
     limits.multiPv = options.multiPv;
     limits.moveOverheadMs = options.moveOverheadMs;
@@ -159,15 +159,10 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
 }
 
 // The book answers only for a game that began at the initial position and
-// for a search that is to play; analysis and pondering search. Only "stop"
-// ends a search that is infinite or pondering, or has no limit at all.
+// for a search that is to play; analysis and pondering search.
 void UciLoop::search(const SearchLimits& limits) {
     engine.book().enabled = options.ownBook && fromInitialPosition && !limits.infinite && !limits.ponder;
-    const bool unlimited = limits.depth == 0 && limits.mate == 0 && limits.nodes == SearchLimits::NONE &&
-                           limits.moveTimeMs == SearchLimits::NONE && !limits.clockMs;
-    awaitsStop = limits.infinite || limits.ponder || unlimited;
     engine.go(limits);
-    awaitsStop = false;
     if (engine.search().choseFromBook()) searchBookMove();
 }
 
@@ -184,13 +179,14 @@ void UciLoop::searchBookMove() {
     engine.go(look);
 }
 
-// Once the input has ended no "stop" can come: a search that only "stop"
-// would end takes the end of input for one, and answers.
+// Once the input has ended the controller is gone and no one waits for the
+// search: any search takes the end of input for "stop", answers, and the
+// loop ends.
 bool UciLoop::hearInput(void* owner) {
     UciLoop& self = *static_cast<UciLoop*>(owner);
     while (self.input.popLine(self.heard))
         if (self.hearLine(self.heard)) return true;
-    if (self.awaitsStop && self.input.exhausted()) self.stopHeard = true;
+    if (self.input.exhausted()) self.stopHeard = true;
     return self.stopHeard;
 }
 

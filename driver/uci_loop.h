@@ -69,7 +69,6 @@ private:
     // The search in progress.
     bool infinite = false;
     bool pondering = false;
-    bool awaitsStop = false;  // nothing but "stop" ends the search in progress
     bool stopHeard = false;
     bool quitHeard = false;
     std::string heard;                 // a line taken from the input during a search

@@ -1,5 +1,6 @@
 #include "driver/xboard_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -20,6 +21,10 @@ constexpr std::string_view BANNER_TAIL =
     "A chess engine for xboard/WinBoard and other protocol-speaking interfaces.\n"
     "Written by the Kestrova developers; free to use, study and share.\n"
     "\n";
+
+// A move with a time of its own ("st") ends this much before its time is up,
+// so that the move reaches the controller before the time has run out.
+constexpr std::int64_t MOVE_TIME_MARGIN_MS = 50;
 
 // The first few blank-separated tokens of a line; the rest are not needed.
 struct Tokens {
@@ -141,6 +146,7 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
             engine.board().newGame();
             regenerate();
             game.engineSide = BLACK;
+            game.movesDone = 0;  // a new game starts a new period of the control
             engine.book().enabled = true;
             break;
         case XboardCommand::Quit: return false;
@@ -152,10 +158,13 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Black: setSide(BLACK); break;
         case XboardCommand::Level: setLevel(line); break;
         case XboardCommand::St:
-            if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 1000;
+            if (argument(line, value)) {
+                game.timeMs = static_cast<std::int64_t>(value) * 1000;
+                game.moveTimeMs = std::max(game.timeMs, std::int64_t{0});
+            }
             break;
         case XboardCommand::Sd:
-            if (argument(line, value)) game.maxDepth = value;
+            if (argument(line, value)) game.maxDepth = std::min(value, DEEPEST_ASKED);
             break;
         case XboardCommand::Time:
             if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
@@ -207,16 +216,24 @@ void XboardLoop::setLevel(std::string_view line) {
         !parseNumber(tokens.token[3], increment))
         return;
     game.movesPerControl = moves;
+    game.moveTimeMs = GameSettings::NO_MOVE_TIME;
+    game.movesDone = 0;  // the moves of the old control count for nothing in the new one
     game.timeMs = base;
     game.incrementMs = static_cast<std::int64_t>(increment) * 1000;
 }
 
 // "setboard FEN": the position text starts after the command and one blank.
+// A text reported as bad leaves the initial position, whatever the reader
+// made of it: the controller has been told the position was not taken, and
+// must not find the engine playing a half-read one.
 void XboardLoop::setBoardFrom(std::string_view line) {
     constexpr std::size_t TEXT_START = 9;
     if (line.size() <= TEXT_START) return;
     engine.board().newGame();
-    if (!engine.board().setBoard(line.substr(TEXT_START))) out << "Bad FEN!\n";
+    if (!engine.board().setBoard(line.substr(TEXT_START))) {
+        out << "Bad FEN!\n";
+        engine.board().newGame();
+    }
     engine.book().enabled = false;
     regenerate();
 }
@@ -254,10 +271,18 @@ SearchLimits XboardLoop::clockLimits() const {
     return limits;
 }
 
-// A depth set with "sd" is searched to the end, the clock having the last
-// word; without one the clock decides how deep.
+// A move with its own time ("st") is searched to that time, less the
+// margin, and given up there (a fixed depth may end it sooner): time it does
+// not use is lost, and the clock the controller reports alongside has no
+// say. Otherwise a depth set with "sd" is searched to the end, the clock
+// having the last word; without one the clock decides how deep.
 void XboardLoop::chooseMove() {
-    SearchLimits limits = clockLimits();
+    SearchLimits limits;
+    if (game.moveTimeMs != GameSettings::NO_MOVE_TIME) {
+        limits.moveTimeMs = std::max(game.moveTimeMs - MOVE_TIME_MARGIN_MS, std::int64_t{0});
+    } else {
+        limits = clockLimits();
+    }
     if (game.maxDepth > 0) limits.depth = game.maxDepth;
     reporter.post = game.post;
     engine.go(limits);

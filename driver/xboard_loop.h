@@ -24,6 +24,10 @@ struct GameSettings {
     int movesPerControl = 0;       // 0: the whole game is one period
     int movesDone = 0;             // engine moves in the current period
     int maxDepth = 0;              // fixed depth; 0 or less searches against the clock
+    // Set by "st" until a "level": the time of every move, whatever the
+    // clock says.
+    static constexpr std::int64_t NO_MOVE_TIME = -1;
+    std::int64_t moveTimeMs = NO_MOVE_TIME;
 };
 
 // The start-up banner; a UCI controller skips it as lines it does not know.

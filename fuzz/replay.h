@@ -13,8 +13,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
+#include "board/notation.h"
 #include "board/perft.h"
 #include "book/book.h"
 #include "driver/engine.h"
@@ -23,6 +25,7 @@
 #include "driver/xboard_loop.h"
 #include "driver/command_text.h"
 #include "driver/uci_loop.h"
+#include "driver/uci_position.h"
 #include "search/search.h"
 #include "tests/snapshot.h"
 
@@ -104,23 +107,25 @@ inline std::string defuseLine(std::string_view line) {
 }  // namespace detail
 
 // The input with its clock and depth lines defused, line by line as the
-// command loop will read them: under UCI when its first line chooses UCI, as
-// the program chooses.
+// command loop will read them (a line ends with LF, CR LF or CR alone, and
+// the line ends are kept as they were): under UCI when its first line chooses
+// UCI, as the program chooses.
 inline std::string quickSearchScript(std::string_view input) {
-    const std::string_view firstLine = input.substr(0, input.find('\n'));
-    const bool uci = isUciCommand(firstLine.ends_with('\r') ? firstLine.substr(0, firstLine.size() - 1) : firstLine);
+    constexpr std::string_view LINE_ENDS = "\r\n";
+    const bool uci = isUciCommand(input.substr(0, input.find_first_of(LINE_ENDS)));
     const auto defuse = uci ? detail::defuseUciLine : detail::defuseLine;
     std::string script;
     std::size_t start = 0;
     while (start < input.size()) {
-        const std::size_t end = input.find('\n', start);
+        const std::size_t end = input.find_first_of(LINE_ENDS, start);
         if (end == std::string_view::npos) {
             script += defuse(input.substr(start));
             break;
         }
         script += defuse(input.substr(start, end - start));
-        script += '\n';
-        start = end + 1;
+        const std::size_t endLength = input.substr(end, 2) == "\r\n" ? 2 : 1;
+        script += input.substr(end, endLength);
+        start = end + endLength;
     }
     return script;
 }
@@ -187,8 +192,7 @@ inline constexpr std::int64_t TIMED_SEARCH_ALLOWANCE_MS = 500;
 // period (a thirtieth); the rest is the text of "setboard". The search must
 // end within its clock and the allowance, leave the board as it was, and name
 // a legal move exactly when the position has one.
-inline std::string replayTimedSearch(std::string_view input) {
-    if (input.size() < 2) return {};
+inline std::string replaySearchWithClock(std::string_view input) {
     const std::int64_t clockMs = 1 + static_cast<unsigned char>(input[0]) % 100;
     const int mode = static_cast<unsigned char>(input[1]);
     const int fixedDepth = mode % 16;
@@ -225,6 +229,108 @@ inline std::string replayTimedSearch(std::string_view input) {
         board->unmakeMove();
     }
     return {};
+}
+
+namespace detail {
+
+// The clocks a controller should not send but may: zero, below zero, and
+// more than any clock, as a number and as digits too long to read. The small
+// number n (1 to 100) varies them; an xboard clock is never 0 but in the
+// kind that asks for it, since 0 there is no clock at all.
+inline std::string uciClocks(int kind, int n) {
+    const std::string small = std::to_string(n);
+    switch (kind) {
+        case 1: return "go wtime 0 btime 0 winc " + small + " binc " + small;
+        case 2: return "go wtime -" + small + " btime -" + small + " movestogo " + small + " depth " + small;
+        case 3: return "go wtime 9223372036854775807 btime 99999999999999999999 winc 9223372036854775807 binc -1";
+        default: return n % 2 == 0 ? "go movetime -" + small : "go movetime 99999999999999999999 depth 40";
+    }
+}
+
+inline std::vector<std::string> xboardClocks(int kind, int n) {
+    const std::string small = std::to_string(n);
+    switch (kind) {
+        case 5: return {"level 40 5 0", "time -" + small, "otim -" + small};
+        case 6: return {"time 0", "otim 0", "st 0"};
+        default: return {"level 1 35791394:2147483647 2147483647", "time " + small, "otim 2147483647"};
+    }
+}
+
+// Whether the answer is a legal move of the position, or "0000" exactly when
+// it has none.
+inline bool answersThePosition(Board& board, std::string_view move) {
+    if (move == "0000") return perft(board, 1) == 0;
+    board.generateMoves();
+    const int found = findMove(board, move);
+    if (found < 0 || !board.makeMove(board.moveStack[found])) return false;
+    board.unmakeMove();
+    return true;
+}
+
+// The move a protocol's output names: UCI's only "bestmove", or xboard's
+// only "move" (as "0000" when there is none); empty when there are several.
+inline std::string answerIn(std::string out, std::string_view word) {
+    out.insert(0, 1, '\n');
+    const std::string prefix = "\n" + std::string(word) + " ";
+    const std::size_t at = out.find(prefix);
+    if (at == std::string::npos) return word == "move" ? "0000" : "";
+    if (out.find(prefix, at + 1) != std::string::npos) return "";
+    const std::size_t begin = at + prefix.size();
+    return out.substr(begin, out.find('\n', begin) - begin);
+}
+
+}  // namespace detail
+
+// A search asked for through a protocol, with a clock that is zero, below
+// zero or of centuries (the third bit up of the second byte picks which, in
+// UCI or in xboard), on the position of the rest of the input: the input
+// then ends, which stops any UCI search. The answer must come at once, and
+// be a legal move exactly when there is one.
+inline std::string replayProtocolClock(std::string_view input) {
+    const int n = 1 + static_cast<unsigned char>(input[0]) % 100;
+    const int kind = static_cast<unsigned char>(input[1]) / 32;
+    std::string text(input.substr(2));
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';  // the position stays one line
+
+    // The position as the protocol takes it, a refused one as its own
+    // starting point: UCI's initial position, or xboard's after "Bad FEN!".
+    HistoryTable noHistory = {};
+    const auto position = std::make_unique<Board>(noHistory);
+    std::ostringstream out;
+    std::string problem;
+    const std::int64_t start = nowMs();
+    if (kind <= 4) {
+        if (!setUpPosition(*position, "fen " + text).refusal.empty()) setUpPosition(*position, "startpos");
+        std::istringstream in("position fen " + text + "\n" + detail::uciClocks(kind, n) + "\n");
+        UciLoop loop(in, out);
+        loop.run();
+        problem = checkFinalBoard(loop.board());
+        if (!detail::answersThePosition(*position, detail::answerIn(out.str(), "bestmove")))
+            problem = "the answer is not one of the position's moves, or not the only answer";
+    } else {
+        if (!position->setBoard(text)) position->newGame();
+        std::string script = "force\nnopost\n";
+        for (const std::string& line : detail::xboardClocks(kind, n)) script += line + "\n";
+        std::istringstream in(script + "setboard " + text + "\ngo\n");
+        XboardLoop loop(in, out);
+        loop.run();
+        problem = checkFinalBoard(loop.board());
+        if (!detail::answersThePosition(*position, detail::answerIn(out.str(), "move")))
+            problem = "the move played is not one of the position's moves, or not the only one";
+    }
+    const std::int64_t took = nowMs() - start;
+    if (took > TIMED_SEARCH_ALLOWANCE_MS)
+        return "a search with the clocks of kind " + std::to_string(kind) + " and " + std::to_string(n) + " took " +
+               std::to_string(took) + " ms";
+    return problem;
+}
+
+// The second byte's top three bits: 0 for a search with a small clock, the
+// others for a protocol with a clock it should not be sent.
+inline std::string replayTimedSearch(std::string_view input) {
+    if (input.size() < 2) return {};
+    return static_cast<unsigned char>(input[1]) < 32 ? replaySearchWithClock(input) : replayProtocolClock(input);
 }
 
 // A fuzz target turns a problem into a crash, so that libFuzzer keeps the

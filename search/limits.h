@@ -16,6 +16,15 @@ constexpr int MAX_TIMED_DEPTH = 31;
 // ply limit, where nodes are scored by the static evaluation.
 constexpr int MAX_ANALYSIS_DEPTH = LEAF_PLY;
 
+// The longest time the clock arithmetic takes, some 36 million years: the
+// clock's reading plus such a time, or two such times added, stay far inside
+// 64 bits. Given as long as that, a search runs until it is stopped.
+constexpr std::int64_t LONGEST_MS = std::int64_t{1} << 60;
+// The deepest search a command can ask for. No line is searched past the ply
+// limit however deep the iteration; the bound keeps the count of iterations
+// far from overflowing.
+constexpr int DEEPEST_ASKED = 1000;
+
 // Most lines a search shows at once: more than any position has legal moves.
 constexpr int MAX_LINES = 256;
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/xboard_loop.h"
+#include "tests/fixture.h"
+#include "tests/snapshot.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
@@ -93,7 +95,8 @@ TEST(Handshake, ProtoverAnswersOnlyTheFeatureLineAndFlushesIt) {
 }
 
 auto fields(const GameSettings& s) {
-    return std::tuple(s.engineSide, s.post, s.timeMs, s.incrementMs, s.movesPerControl, s.movesDone, s.maxDepth);
+    return std::tuple(s.engineSide, s.post, s.timeMs, s.incrementMs, s.movesPerControl, s.movesDone, s.maxDepth,
+                      s.moveTimeMs);
 }
 
 struct SettingsCase {
@@ -106,18 +109,24 @@ TEST(Settings, EachCommandSetsItsValues) {
         {{}, {}},
         {{"level 40 5 0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"level 0 2:30 12"}, {.timeMs = 150000, .incrementMs = 12000}},
-        {{"level\t40 \f5\r0"}, {.timeMs = 300000, .movesPerControl = 40}},
+        {{"level\t40 \f5\t0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"time 6000"}, {.timeMs = 60000}},
         {{"time -250"}, {.timeMs = -2500}},
-        {{"st 5"}, {.timeMs = 5000}},
-        {{"st +5"}, {.timeMs = 5000}},
+        // "st" sets the time of every move, until a "level"; "time" does not
+        // touch it, and a time below zero is none at all.
+        {{"st 5"}, {.timeMs = 5000, .moveTimeMs = 5000}},
+        {{"st +5"}, {.timeMs = 5000, .moveTimeMs = 5000}},
+        {{"st 5", "time 100", "new"}, {.engineSide = BLACK, .timeMs = 1000, .moveTimeMs = 5000}},
+        {{"st -3"}, {.timeMs = -3000, .moveTimeMs = 0}},
+        {{"st 5", "level 40 5 0"}, {.timeMs = 300000, .movesPerControl = 40}},
         {{"sd 3"}, {.maxDepth = 3}},
         {{"sd 3", "sd 0"}, {}},
+        {{"sd 2147483647"}, {.maxDepth = DEEPEST_ASKED}},
         {{"nopost"}, {.post = false}},
         {{"nopost", "post"}, {}},
         // The clock is 64 bits wide: the largest 32-bit arguments do not wrap.
         {{"time 2147483647"}, {.timeMs = 21474836470}},
-        {{"st 2147483647"}, {.timeMs = 2147483647000}},
+        {{"st 2147483647"}, {.timeMs = 2147483647000, .moveTimeMs = 2147483647000}},
         {{"level 2147483647 2147483647 2147483647"},
          {.timeMs = 128849018820000, .incrementMs = 2147483647000, .movesPerControl = 2147483647}},
         {{"level 1 35791394:2147483647 0"}, {.timeMs = 4294967287000, .movesPerControl = 1}},
@@ -212,6 +221,18 @@ TEST(SetBoardCommand, Replies) {
     });
 }
 
+// Whatever the reader made of a text it reports as bad, the engine is left in
+// the initial position with white to move: as black it waits for white's move.
+TEST(SetBoardCommand, ABadTextLeavesTheInitialPosition) {
+    for (const char* text : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
+                             "4k3/8/8/8/8/8/PPPPPPPPP/4K3 b - - 0 1", "4k3/8/8/8/8/8/8/4K2P b - - 0 1"}) {
+        Session s({"new", "sd 1", "nopost", std::string("setboard ") + text});
+        EXPECT_EQ(s.run(), "Bad FEN!\n") << text;
+        TestBoard initial;
+        EXPECT_EQ(snapshotOf(s.loop.board(), ListOrder::AsSets), snapshotOf(*initial, ListOrder::AsSets)) << text;
+    }
+}
+
 TEST(SetBoardCommand, WithNothingAfterItIsIgnored) {
     for (const char* line : {"setboard", "setboard "}) {
         Session s({"new", "force", "e2e4", line});
@@ -236,12 +257,19 @@ TEST(Lifecycle, QuitAndEndOfInputEndTheProgram) {
     EXPECT_EQ(unterminated.loop.board().hply, 2);
 }
 
-// Lines ended by CR LF read as the same commands.
+// Lines ended by CR LF, or by CR alone, read as the same commands; a CR
+// followed by CR LF ends an empty line, which is not a command.
 TEST(Lifecycle, CarriageReturnLineEnds) {
-    Session s(RawInput{"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n"});
-    EXPECT_EQ(s.run(), FEATURES);
-    EXPECT_TRUE(s.loop.settings().post);
-    EXPECT_EQ(s.loop.board().hply, 1);
+    for (const char* input :
+         {"protover 2\r\nnew\r\nforce\r\nnopost\r\ne2e4\r\npost\r\n", "protover 2\rnew\rforce\rnopost\re2e4\rpost\r",
+          "protover 2\rnew\r\nforce\nnopost\re2e4\r\npost"}) {
+        Session s(RawInput{input});
+        EXPECT_EQ(s.run(), FEATURES) << input;
+        EXPECT_TRUE(s.loop.settings().post) << input;
+        EXPECT_EQ(s.loop.board().hply, 1) << input;
+    }
+    Session crBeforeCrLf(RawInput{"protover 2\r\r\nnew\r"});
+    EXPECT_EQ(crBeforeCrLf.run(), std::string(FEATURES) + "Unknown command: \n");
 }
 
 struct LongLineCase {

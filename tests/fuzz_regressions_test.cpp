@@ -28,6 +28,8 @@ TEST(FuzzHarness, DefusesOnlyLinesThatCouldLengthenASearch) {
         {"level 40 5 0\nlevel 0 2:30 12\nlevel9 40 5 1", "level 40 0 0\nlevel 0 0:00 00\nlevel9 00 0 0"},
         {"new\ne2e4\n otim 99\nsetboard 8/8/8 w - - 0 1\n\n", "new\ne2e4\n otim 99\nsetboard 8/8/8 w - - 0 1\n\n"},
         {" sd 99\nxsd 9\nlevels 5 5 5", " sd 99\nxsd 9\nlevels 5 0 0"},
+        // A CR alone ends a line for the engine, and so for the harness.
+        {"new\rsd 9\r\nst 30\rtime 6000", "new\rsd 0\r\nst 00\rtime 0000"},
     };
     for (const Case& c : cases) EXPECT_EQ(quickSearchScript(c.input), c.script) << c.input;
 }
@@ -35,8 +37,9 @@ TEST(FuzzHarness, DefusesOnlyLinesThatCouldLengthenASearch) {
 // After a first line "uci" every line with the word "go" ends with a depth
 // of 2 and has its numbers shrunk; the xboard rules no longer apply.
 TEST(FuzzHarness, UnderUciEveryGoIsBoundedByADepth) {
-    EXPECT_EQ(quickSearchScript(" uci\r\ngo wtime 5000 infinite\nsd 9\nfoo go\ngopher go\rgo\nposition startpos"),
-              " uci\r\ngo wtime 0 infinite depth 2\nsd 9\nfoo go depth 2\ngopher go\rgo depth 2\nposition startpos");
+    EXPECT_EQ(
+        quickSearchScript(" uci\r\ngo wtime 5000 infinite\nsd 9\nfoo go\ngopher go\rgo\nposition startpos"),
+        " uci\r\ngo wtime 0 infinite depth 2\nsd 9\nfoo go depth 2\ngopher go depth 2\rgo depth 2\nposition startpos");
     EXPECT_EQ(quickSearchScript("uci\ngo\tdepth 41\nalgo gone"), "uci\ngo\tdepth 1 depth 2\nalgo gone");
 }
 

@@ -331,8 +331,9 @@ TEST(LongGame, SixHundredFortyHalfMovesOfShufflingKnights) {
 }
 
 // The engine's moves are counted per period: the fortieth of a 40-move
-// control starts the count again at 1. Each "undo" gives the engine, which
-// plays white, the same position to move in again.
+// control starts the count again at 1, and a new control or a new game starts
+// a new period. Each "undo" gives the engine, which plays white, the same
+// position to move in again.
 TEST(EngineTurn, MovesAreCountedPerTimeControlPeriod) {
     Controller c;
     c.playSilently({"force", "sd 1", "nopost", "level 40 0 0"});
@@ -343,8 +344,13 @@ TEST(EngineTurn, MovesAreCountedPerTimeControlPeriod) {
     c.send("undo");
     EXPECT_EQ(c.loop.settings().movesDone, 1);
     c.send("undo");
-    c.playSilently({"new", "level 40 0 0"});
-    EXPECT_EQ(c.loop.settings().movesDone, 2) << "neither new nor level resets the count";
+    ASSERT_EQ(c.loop.settings().movesDone, 2);
+    c.playSilently({"level 40 0 0"});
+    EXPECT_EQ(c.loop.settings().movesDone, 0) << "a new control starts a new period";
+    c.send("undo");
+    ASSERT_EQ(c.loop.settings().movesDone, 1);
+    c.playSilently({"new"});
+    EXPECT_EQ(c.loop.settings().movesDone, 0) << "a new game starts a new period";
 }
 
 auto identity(const Move& m) { return std::tuple(m.from, m.to, m.promote, m.bits); }

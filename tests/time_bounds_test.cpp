@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,26 @@ TEST(TimedSearch, AFixedDepthGivesWayToTheClock) {
     EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(lines))) << movePlayed(lines);
 }
 
+// "st 1" gives every move its second, less a margin that keeps the move in
+// time, whatever clock the controller sends alongside: the search is given up
+// at 950 ms, and it does not end long before (a thirtieth of the clock would
+// be 33 ms). A fixed depth may end it sooner.
+TEST(TimedSearch, StGivesEveryMoveItsTime) {
+    for (const char* clock : {"time 100", "time 1", "time 0", "time 99999999"}) {
+        Session s({"st 1", clock, "otim 100", "nopost", "force", std::string("setboard ") + KIWIPETE, "go"});
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = s.run();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(s.loop.searcher().stopAt - s.loop.searcher().startTime, 950) << clock;
+        EXPECT_GT(took, std::chrono::milliseconds(500)) << clock;
+        EXPECT_LT(took, std::chrono::milliseconds(1500)) << clock;
+        EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(linesOf(out)))) << clock << ": " << out;
+    }
+    Session depthFirst({"st 1", "sd 1", "nopost", "force", std::string("setboard ") + KIWIPETE, "go"});
+    EXPECT_EQ(linesOf(depthFirst.run()).size(), 1u);
+    EXPECT_EQ(depthFirst.loop.searcher().iterationDepth, 2) << "the one iteration of depth 1 is done";
+}
+
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
 // at the clock, before any root move of the first iteration is finished, and
 // must still name a legal move and leave the board as it was.
@@ -87,7 +108,8 @@ TEST(TimedSearch, AStopBeforeAnyRootMoveIsFinishedStillLeavesALegalMove) {
 
 // The fuzz target's own check, on inputs of each kind it reads: a clock byte
 // (clock 1 + byte % 100 ms), a mode byte (a fixed depth modulo 16, the last
-// move of a period from bit 4), then the position.
+// move of a period from bit 4, and from bit 5 on a protocol with a clock of
+// zero, below zero or of centuries), then the position.
 TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
     using namespace std::string_literals;
     const std::string inputs[] = {
@@ -97,6 +119,16 @@ TEST(TimedSearch, TheFuzzTargetsInputsEndWithinTheirClock) {
         "\x00\x07"s + KIWIPETE,
         "\x20\x01"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
         "\x05"s,
+        // Clocks of zero, below zero and of centuries, in both protocols.
+        "\x00\x20"s + QUEENS_EVERYWHERE,
+        "\x31\x40"s + QUEENS_EVERYWHERE,
+        "\x07\x60"s + KIWIPETE,
+        "\x08\x80"s + QUEENS_EVERYWHERE,
+        "\x09\x80"s + "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "\x01\xa0"s + QUEENS_EVERYWHERE,
+        "\x02\xc0"s + QUEENS_EVERYWHERE,
+        "\x03\xe0"s + QUEENS_EVERYWHERE,
+        "\x04\xe0"s + "8/8/8 w - - 0 1",
     };
     for (const std::string& input : inputs) EXPECT_EQ(fuzz::replayTimedSearch(input), "") << input;
 }

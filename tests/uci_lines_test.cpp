@@ -67,7 +67,7 @@ std::string bestMoveOf(const std::string& output) {
 }
 
 TEST(UciLines, SeveralLinesComeBestFirstEachWithItsOwnMove) {
-    EXPECT_EQ(withoutTimes(uciSession({"setoption name MultiPV value 3", fen(MATE_IN_ONE), "go depth 2"})),
+    EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name MultiPV value 3", fen(MATE_IN_ONE), "go depth 2"})),
               "info depth 1 multipv 1 score mate 1 nodes 60 nps _ time _ pv d1d8\n"
               "info depth 1 multipv 2 score cp 552 nodes 60 nps _ time _ pv f2f4\n"
               "info depth 1 multipv 3 score cp 552 nodes 60 nps _ time _ pv g2g4\n"
@@ -81,8 +81,8 @@ TEST(UciLines, SeveralLinesComeBestFirstEachWithItsOwnMove) {
 // score at every depth, and the same move.
 TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
     for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING}) {
-        const std::string single = uciSession({fen(position), "go depth 4"});
-        const std::string several = uciSession({"setoption name MultiPV value 4", fen(position), "go depth 4"});
+        const std::string single = answeredUciSession({fen(position), "go depth 4"});
+        const std::string several = answeredUciSession({"setoption name MultiPV value 4", fen(position), "go depth 4"});
         std::vector<std::tuple<int, std::string, std::string>> expected, got;
         for (const InfoLine& info : infoLines(single)) expected.emplace_back(info.depth, info.score, info.pv[0]);
         for (const InfoLine& info : infoLines(several))
@@ -108,7 +108,7 @@ TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
 TEST(UciLines, MoreLinesThanLegalMovesShowsEveryMove) {
     // The king has two squares; the bishop is pinned.
     const std::string out =
-        uciSession({"setoption name MultiPV value 64", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "go depth 2"});
+        answeredUciSession({"setoption name MultiPV value 64", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "go depth 2"});
     const std::vector<InfoLine> lines = infoLines(out);
     ASSERT_FALSE(lines.empty()) << out;
     std::set<std::string> moves;
@@ -121,21 +121,21 @@ TEST(UciLines, MoreLinesThanLegalMovesShowsEveryMove) {
 
 TEST(UciSearchMoves, OnlyTheChosenMovesAreSearchedAndPlayed) {
     for (const std::string lines : {"1", "2"}) {
-        const std::string out = uciSession(
+        const std::string out = answeredUciSession(
             {NO_BOOK, "setoption name MultiPV value " + lines, "position startpos", "go depth 3 searchmoves a2a3 h2h3"});
         for (const InfoLine& info : infoLines(out))
             EXPECT_TRUE(info.pv[0] == "a2a3" || info.pv[0] == "h2h3") << out;
         EXPECT_TRUE(bestMoveOf(out) == "a2a3" || bestMoveOf(out) == "h2h3") << out;
     }
     // Named twice, named wrongly, not legal here: the rest is the list.
-    EXPECT_EQ(withoutTimes(uciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
+    EXPECT_EQ(withoutTimes(answeredUciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
               "info string searchmoves: zz is not a legal move here, and is left out\n"
               "info string searchmoves: e7e5 is not a legal move here, and is left out\n"
               "info string searchmoves: e2e4q is not a legal move here, and is left out\n"
               "info depth 1 score cp 15 nodes 2 nps _ time _ pv e2e4\n"
               "bestmove e2e4\n");
     // No legal move named: every move is searched.
-    const std::string none = uciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e7e5"});
+    const std::string none = answeredUciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e7e5"});
     EXPECT_NE(none.find("info string searchmoves names no legal move here: every move is searched\n"),
               std::string::npos)
         << none;
@@ -149,7 +149,7 @@ TEST(UciChosenMove, TheLastLineBeforeBestmoveStartsWithTheMovePlayed) {
     int bounds = 0;
     for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING}) {
         for (const int nodes : {1000, 2500, 5000, 10000, 20000, 40000, 80000}) {
-            const std::string out = uciSession({fen(position), "go nodes " + std::to_string(nodes)});
+            const std::string out = answeredUciSession({fen(position), "go nodes " + std::to_string(nodes)});
             const std::vector<InfoLine> lines = infoLines(out);
             ASSERT_FALSE(lines.empty()) << out;
             EXPECT_EQ(lines.back().pv[0], bestMoveOf(out)) << out;
@@ -160,7 +160,7 @@ TEST(UciChosenMove, TheLastLineBeforeBestmoveStartsWithTheMovePlayed) {
 }
 
 TEST(UciChosenMove, AMoveWithNothingSearchedToTheEndHasItsLineToo) {
-    const std::string out = uciSession({fen(QUEENS_EVERYWHERE), "go nodes 1"});
+    const std::string out = answeredUciSession({fen(QUEENS_EVERYWHERE), "go nodes 1"});
     const std::vector<InfoLine> lines = infoLines(out);
     ASSERT_EQ(lines.size(), 1u) << out;
     EXPECT_EQ(lines[0].pv, std::vector<std::string>{bestMoveOf(out)}) << out;
@@ -220,11 +220,11 @@ TEST(UciLive, APonderHitAfterTheBudgetIsSpentAnswersAtOnce) {
 }
 
 TEST(UciOptions, HashSizesTheCacheAndNeverTheSearch) {
-    const std::string plain = withoutTimes(uciSession({fen(KIWIPETE), "go depth 4"}));
+    const std::string plain = withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 4"}));
     for (const std::string hash : {"1", "64"})
-        EXPECT_EQ(withoutTimes(uciSession({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"})), plain);
-    EXPECT_EQ(withoutTimes(uciSession({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"})),
-              withoutTimes(uciSession({fen(KIWIPETE), "go depth 3", "go depth 4"})));
+        EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"})), plain);
+    EXPECT_EQ(withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"})),
+              withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "go depth 4"})));
 }
 
 TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {

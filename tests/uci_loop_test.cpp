@@ -4,6 +4,7 @@
 // search, and input no controller should send.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,7 +38,8 @@ struct Transcript {
 };
 
 void expectTranscripts(const std::vector<Transcript>& cases) {
-    for (const Transcript& c : cases) EXPECT_EQ(withoutTimes(uciSession(c.lines)), c.output) << asInput(c.lines);
+    for (const Transcript& c : cases)
+        EXPECT_EQ(withoutTimes(answeredUciSession(c.lines)), c.output) << asInput(c.lines);
 }
 
 std::string fen(const char* text) { return std::string("position fen ") + text; }
@@ -148,7 +150,7 @@ std::string bestMoveOf(const std::string& output) {
 
 void expectSameSearch(const std::vector<std::string>& xboardScript, const std::vector<std::string>& uciScript) {
     const std::string xboard = session(xboardScript);
-    const std::string uci = uciSession(uciScript);
+    const std::string uci = answeredUciSession(uciScript);
     EXPECT_EQ(iterations(uci), iterations(xboard)) << asInput(uciScript);
     EXPECT_EQ(iterations(uci).size(), 4u) << uci;
     EXPECT_EQ(bestMoveOf(uci), bestMoveOf(xboard)) << asInput(uciScript);
@@ -208,8 +210,8 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
 
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    EXPECT_EQ(iterations(uciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
-    EXPECT_EQ(iterations(uciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
+    EXPECT_EQ(iterations(answeredUciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
+    EXPECT_EQ(iterations(answeredUciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
     // Analysis and pondering always search.
     const std::string analysis = uciSession({"position startpos", "go infinite depth 2"});
     EXPECT_EQ(iterations(analysis).size(), 2u);
@@ -220,7 +222,7 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
 // was already carried out.
 TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
     const std::string accepted = "position startpos moves e2e4 c7c5";
-    const std::string before = withoutTimes(uciSession({NO_BOOK, accepted, "go depth 3"}));
+    const std::string before = withoutTimes(answeredUciSession({NO_BOOK, accepted, "go depth 3"}));
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"position startpos moves e2e4 e7e5 g1g3", "the move g1g3 is not legal here"},
         {"position startpos moves e2e4 e7e5 e1e2x", "the move e1e2x is not legal here"},
@@ -247,7 +249,7 @@ TEST(UciPosition, ARefusedCommandLeavesThePositionAsItWas) {
         {fen(MATE_IN_ONE) + " moves d1d8 g8h8", "the move g8h8 is not legal here"},
     };
     for (const auto& [command, reason] : refused) {
-        const std::string out = withoutTimes(uciSession({NO_BOOK, accepted, command, "go depth 3"}));
+        const std::string out = withoutTimes(answeredUciSession({NO_BOOK, accepted, command, "go depth 3"}));
         EXPECT_EQ(out, "info string position refused: " + reason + "; the position stays as it was\n" + before)
             << command;
     }
@@ -263,7 +265,7 @@ std::string knightShuffle(int plies) {
 // Ten thousand moves fit (the fifty-move rule scores the root a draw); a list
 // longer than any game under the fifty-move rule can be is refused.
 TEST(UciPosition, TenThousandMovesAreTakenAndMoreThanAnyGameRefused) {
-    const std::string taken = uciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
+    const std::string taken = answeredUciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
     EXPECT_EQ(withoutTimes(taken), "info depth 1 score cp 0 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n");
     const std::string refused =
         uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
@@ -290,8 +292,8 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
          "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
         {{NO_BOOK, "go depth zero depth 0 nodes -5 wtime depth 1"},
          "info string go depth zero is not a number from 1 up, and is passed over\n"
-         "info string go depth 0 is not a number from 1 up, and is passed over\n"
-         "info string go nodes -5 is not a number from 1 up, and is passed over\n"
+         "info string go depth 0 is below 1, taken as 1\n"
+         "info string go nodes -5 is below 1, taken as 1\n"
          "info string go wtime needs a number, and is passed over\n"
          "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
         {{fen(MATE_IN_ONE), "go depth 1 sideways searchmoves d1d8 g2g3 movetime"},
@@ -301,13 +303,72 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
     });
 }
 
+// A limit below what it can be, or too long to read, is taken as the nearest
+// value it can be, and said so: a bounded search stays bounded. A movetime
+// of 0 gives up the search at its first look at the clock; in the initial
+// position the first iteration is done by then.
+TEST(UciGo, LimitsOutOfRangeAreTakenAsTheNearestSoundValue) {
+    const std::string firstLook = "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n";
+    expectTranscripts({
+        {{NO_BOOK, "go movetime -5"}, "info string go movetime -5 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go movetime -99999999999999999999"},
+         "info string go movetime -99999999999999999999 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go wtime -50 btime 1000"}, "info string go wtime -50 is below 0, taken as 0\n" + firstLook},
+        {{NO_BOOK, "go wtime 99999999999999999999 btime 0 winc -1 movestogo -3 depth 1"},
+         "info string go wtime 99999999999999999999 is too large, taken as 1152921504606846976\n"
+         "info string go winc -1 is below 0, taken as 0\n"
+         "info string go movestogo -3 is below 0, taken as 0\n" +
+             firstLook},
+        {{NO_BOOK, "go depth 99999999999 nodes 1 mate 99999999999"},
+         "info string go depth 99999999999 is too large, taken as 1000\n"
+         "info string go mate 99999999999 is too large, taken as 2147483647\n" +
+             firstLook},
+    });
+}
+
+// A UCI clock of 0 has nothing left, with or without a depth or an
+// increment: the answer comes at once, from a first look at the position
+// given up at the first reading of the clock. Sixteen queens that can all
+// take one another would keep a first iteration busy for seconds.
+TEST(UciGo, AClockOfZeroIsAnsweredAtOnce) {
+    constexpr const char* QUEENS = "QqkNQQR1/1Nqq4/1q1B1QR1/q5KB/1n1Q1Q2/3qr1n1/2Q3bQ/Qq2bqqr w - - 0 1";
+    for (const std::string go : {"go wtime 0 btime 0", "go wtime -50 btime 0", "go wtime 0 btime 0 winc 5000",
+                                 "go wtime 0 btime 9000 depth 5", "go wtime 0 movestogo 1"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = answeredUciSession({fen(QUEENS), go});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << go;
+        const std::string move = bestMoveOf(out);
+        TestBoard board = boardAt(QUEENS);
+        EXPECT_TRUE(playMove(*board, move)) << go << ": " << out;
+    }
+}
+
+// A clock, a move time or an increment of centuries does not overflow the
+// clock arithmetic: the search runs until it is stopped.
+TEST(UciLive, LimitsOfCenturiesRunUntilStop) {
+    for (const std::string go : {"go movetime 9223372036854775807", "go wtime 9223372036854775807 btime 1",
+                                 "go wtime 9223372036854775807 winc 9223372036854775807 movestogo 2147483647",
+                                 "go wtime 99999999999999999999 btime 99999999999999999999 depth 40"}) {
+        LiveSession live;
+        live.send(fen(ITALIAN));
+        live.send(go);
+        ASSERT_TRUE(live.waitFor("info depth 3 ")) << go;
+        EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos) << go;
+        live.send("stop");
+        EXPECT_TRUE(live.waitFor("bestmove ")) << go;
+    }
+}
+
 // Each limit ends the search with a move; checked by the lines printed, not
 // the time taken.
-// With the input at its end no "stop" can come: a search that only "stop"
-// would end takes the end of input for it and answers; "go infinite" and
-// "go ponder" that have ended by themselves answer too.
-TEST(UciGo, TheEndOfInputStopsASearchThatOnlyStopWouldEnd) {
-    for (const std::string go : {"go infinite", "go ponder wtime 1000 btime 1000", "go"}) {
+// With the input at its end the controller is gone and no "stop" can come:
+// every search, whatever its limits, takes the end of input for "stop" and
+// answers; "go infinite" and "go ponder" that have ended by themselves answer
+// too.
+TEST(UciGo, TheEndOfInputStopsAnySearch) {
+    for (const std::string go : {"go infinite", "go ponder wtime 1000 btime 1000", "go", "go depth 40",
+                                 "go movetime 3600000", "go nodes 9999999999", "go mate 40",
+                                 "go wtime 36000000 btime 36000000", "go wtime 36000000 btime 36000000 depth 40"}) {
         const std::string out = uciSession({fen(ITALIAN), go});
         EXPECT_TRUE(linesOf(out).back().starts_with("bestmove ")) << go << "\n" << out;
         EXPECT_LT(iterations(out).size(), 10u) << out;
@@ -318,21 +379,38 @@ TEST(UciGo, TheEndOfInputStopsASearchThatOnlyStopWouldEnd) {
 TEST(UciGo, MovetimeNodesMateAndClocksEachEndWithAMove) {
     for (const std::string go : {"go movetime 50", "go nodes 20000", "go mate 2", "go wtime 2000 btime 2000",
                                  "go wtime 100 btime 100 winc 1000 binc 1000 movestogo 1", "go wtime -30 btime 5000"}) {
-        const std::string out = uciSession({fen(ITALIAN), go});
+        const std::string out = answeredUciSession({fen(ITALIAN), go});
         const std::vector<std::string> lines = linesOf(out);
         ASSERT_FALSE(lines.empty()) << go;
         EXPECT_TRUE(lines.back().starts_with("bestmove ")) << go << "\n" << out;
         EXPECT_EQ(bestMoveOf(out).size(), 4u) << out;
     }
-    const std::string nodes = uciSession({fen(ITALIAN), "go nodes 20000"});
+    const std::string nodes = answeredUciSession({fen(ITALIAN), "go nodes 20000"});
     EXPECT_LT(iterations(nodes).size(), 6u) << nodes;
     // A go without limits ends by itself only where the search does, at a
     // mate. A mate in two is found within three plies, and ends the search.
-    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
-    EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), "go mate 2147483647"}).ends_with("bestmove d1d8\n"));
-    const std::string mate = uciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
+    EXPECT_TRUE(answeredUciSession({fen(MATE_IN_ONE), "go"}).ends_with("bestmove d1d8\n"));
+    EXPECT_TRUE(answeredUciSession({fen(MATE_IN_ONE), "go mate 2147483647"}).ends_with("bestmove d1d8\n"));
+    const std::string mate = answeredUciSession({"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
     EXPECT_TRUE(mate.find("score mate 2") != std::string::npos) << mate;
     EXPECT_LE(iterations(mate).size(), 3u) << mate;
+}
+
+// A console may end its lines with CR alone; each such line is a command,
+// and one that arrives alone is answered without waiting for another byte.
+TEST(UciInput, LinesEndedByCrAloneAreCommands) {
+    std::istringstream in("uci\risready\r\nisready\rquit\r");
+    std::ostringstream out;
+    UciLoop(in, out).run();
+    EXPECT_EQ(out.str(), std::string(IDENTITY) + "readyok\nreadyok\n");
+
+    LiveSession live;
+    live.inputBuffer.sendText("isready\r");
+    ASSERT_TRUE(live.waitFor("readyok"));
+    live.inputBuffer.sendText("\nisready\r");
+    ASSERT_TRUE(live.waitFor("readyok"));
+    live.finish();
+    EXPECT_EQ(live.outputBuffer.text(), "readyok\nreadyok\n") << "the LF after a CR is no line of its own";
 }
 
 // Live: lines sent one at a time, answers awaited as a controller does.

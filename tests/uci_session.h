@@ -19,8 +19,9 @@
 namespace kestrova {
 
 // The whole script is there at once, so the loop hears "isready", "stop" and
-// "quit" lines after a "go" while it searches; scripts that must give the
-// same output each time end at the end of input instead.
+// "quit" lines after a "go" while it searches, and the end of input, which
+// stops any search; scripts that must give the same output each time use
+// answeredUciSession below.
 inline std::string uciSession(const std::vector<std::string>& lines) {
     std::istringstream in(asInput(lines));
     std::ostringstream out;
@@ -48,10 +49,12 @@ inline std::string withoutTimes(std::string text) {
 // Input that arrives when the test sends it, and ends when the test closes it.
 class LiveInput : public std::streambuf {
 public:
-    void send(const std::string& line) {
+    void send(const std::string& line) { sendText(line + '\n'); }
+    // Bytes as they are, line ends included.
+    void sendText(const std::string& bytes) {
         {
             const std::lock_guard lock(guard);
-            text += line + '\n';
+            text += bytes;
         }
         changed.notify_all();
     }
@@ -148,5 +151,22 @@ struct LiveSession {
     }
     ~LiveSession() { finish(); }
 };
+
+// The script sent as a controller sends it: every line at once, the input
+// kept open until each "go" has its "bestmove", and closed then. The end of
+// input would stop a search, so a transcript that must come out the same each
+// time waits for its answers first.
+inline std::string answeredUciSession(const std::vector<std::string>& lines) {
+    LiveSession live;
+    int searches = 0;
+    for (const std::string& line : lines) {
+        live.send(line);
+        if (line.starts_with("go")) ++searches;
+    }
+    for (int i = 0; i < searches && live.waitFor("bestmove "); ++i) {
+    }
+    live.finish();
+    return live.outputBuffer.text();
+}
 
 }  // namespace kestrova
