@@ -10,7 +10,9 @@
 # perft about a fifth faster but the search (the bench) a few percent slower,
 # so the plain build is the default.
 
-JOBS ?= $(shell nproc)
+# The cores to build with: nproc is GNU's; getconf answers on Linux and
+# macOS, sysctl on the BSDs.
+JOBS ?= $(shell nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 EXE ?=
 PREFIX ?= /usr/local
 PGO ?= 0
