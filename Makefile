@@ -4,6 +4,10 @@
 # and two follow the conventions of engine testers and packagers:
 #   make EXE=PATH          builds the engine and writes its binary to PATH
 #   make install PREFIX=P  installs kestrova and its manual page under P
+# and two build what is published:
+#   make windows           cross-builds build/windows/kestrova.exe with mingw-w64
+#   make dist              packs build/dist/kestrova-VERSION-linux-x86_64.tar.gz
+#                          and kestrova-VERSION-windows-x86_64.zip
 # `make build PGO=1` (or `make run PGO=1`) builds it profile-guided instead,
 # with g++ alone: an instrumented build is trained on tools/pgo/ and the
 # Release build compiled from its profile. Measured side by side, that makes
@@ -18,7 +22,7 @@ PREFIX ?= /usr/local
 PGO ?= 0
 PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
-.PHONY: run test build test-build install clean
+.PHONY: run test build test-build install windows dist clean
 
 # The release build needs no test framework, so that a tester's machine with
 # only a compiler and CMake can build the engine.
@@ -52,6 +56,21 @@ test: test-build build
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
+
+# A Windows program that stands alone (see cmake/mingw-w64-x86_64.cmake),
+# built as the release build is, without the tests.
+windows:
+	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DKESTROVA_TESTS=OFF
+	cmake --build build/windows -j $(JOBS)
+
+# Each build packs its own archive; the version is the one CMake's project
+# gives the program.
+dist: build windows
+	cmake -S . -B build/release -DKESTROVA_DIST_DIR=$(CURDIR)/build/dist
+	cmake --build build/release --target dist
+	cmake -S . -B build/windows -DKESTROVA_DIST_DIR=$(CURDIR)/build/dist
+	cmake --build build/windows --target dist
 
 clean:
 	rm -rf build
