@@ -60,7 +60,7 @@ install: build
 # A Windows program that stands alone (see cmake/mingw-w64-x86_64.cmake),
 # built as the release build is, without the tests.
 windows:
-	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B build/windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DKESTROVA_TESTS=OFF
 	cmake --build build/windows -j $(JOBS)
 

@@ -1,6 +1,8 @@
 # Cross-compiles Kestrova for 64-bit Windows with Debian's mingw-w64
 # (package g++-mingw-w64-x86-64):
-#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build/windows --toolchain cmake/mingw-w64-x86_64.cmake
+# (--toolchain, CMake 3.21 and later, is -DCMAKE_TOOLCHAIN_FILE=... that is
+# not reported as unused when the tree is configured again).
 # The posix thread-model compilers are the ones with std::thread and
 # std::mutex, which the input reader needs; the win32 ones have neither. The C
 # compiler is there for GoogleTest, which the tests build from its sources.
