@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Plays the same UCI session and the same xboard session with two builds of
-Kestrova and checks that they answer alike: a build for another platform (the
-Windows program under wine, say) against the native one.
+"""Plays the same UCI session, the same xboard session and the same lines of
+random bytes with two builds of Kestrova and checks that they answer alike: a
+build for another platform (the Windows program under wine, say) against the
+native one.
 
   tools/compare_sessions.py REFERENCE OTHER
 
@@ -21,6 +22,7 @@ did not run through, 2 for bad arguments.
 """
 
 import difflib
+import random
 import re
 import shlex
 import subprocess
@@ -34,6 +36,15 @@ STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 # very long line, and bytes that are no text. Not Ctrl-Z: a Windows program's
 # standard input reads it as the end of input, as Windows' console does.
 HOSTILE_LINES = ["x" * 5000, "position fen " + "8/" * 3000, "\x00\x01\x7f\x80\xfe\xff e2e4"]
+
+
+def noise_lines(count, seed):
+    """Lines of random bytes, the same on every run: any byte but the line
+    feed and Ctrl-Z, up to 300 of them a line."""
+    source = random.Random(seed)
+    alphabet = [chr(byte) for byte in range(256) if byte not in (0x0A, 0x1A)]
+    return ["".join(source.choices(alphabet, k=source.randrange(300))) for _ in range(count)]
+
 
 # Without "quit", the UCI session ends at the end of its input, once the last
 # search has answered; no line is sent while a search runs, so the order of
@@ -86,18 +97,26 @@ XBOARD_LINES = [
     "quit",
 ]
 
+# Random bytes read as xboard commands, then a game that ends the session.
+NOISE_LINES = ["xboard", *noise_lines(200, seed=21), "new", "force", f"setboard {MATE_IN_ONE}", "go", "quit"]
+
 # Each session with the last line of its answer: the mate it ends with.
-SESSIONS = [("uci", UCI_LINES, "bestmove a1a8"), ("xboard", XBOARD_LINES, "1-0 {Black mated}")]
+SESSIONS = [
+    ("uci", UCI_LINES, "bestmove a1a8"),
+    ("xboard", XBOARD_LINES, "1-0 {Black mated}"),
+    ("noise", NOISE_LINES, "1-0 {Black mated}"),
+]
 
 UCI_INFO_CLOCK = re.compile(r"\b(nps|time) \d+")
 XBOARD_THINKING = re.compile(r"^(-?\d+ -?\d+ )\d+( \d+)")
 
 
 def normalised(output):
-    """The output's lines without their line ends and clock readings."""
+    """The output's lines without their line ends and clock readings. Lines
+    end at line feeds only: an echoed command may hold any other byte."""
     lines = []
-    for line in output.decode("utf-8", "replace").splitlines():
-        line = line.rstrip("\r")
+    for line in output.decode("utf-8", "replace").removesuffix("\n").split("\n"):
+        line = line.removesuffix("\r")
         if line.startswith("info ") and not line.startswith("info string "):
             line = UCI_INFO_CLOCK.sub(r"\1 -", line)
         else:
