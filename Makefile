@@ -4,6 +4,10 @@
 # and two follow the conventions of engine testers and packagers:
 #   make EXE=PATH          builds the engine and writes its binary to PATH
 #   make install PREFIX=P  installs kestrova and its manual page under P
+# and two build what is published:
+#   make windows           cross-builds build/windows/kestrova.exe with mingw-w64
+#   make dist              packs build/dist/kestrova-VERSION-linux-x86_64.tar.gz
+#                          and kestrova-VERSION-windows-x86_64.zip
 # `make build PGO=1` (or `make run PGO=1`) builds it profile-guided instead,
 # with g++ alone: an instrumented build is trained on tools/pgo/ and the
 # Release build compiled from its profile. Measured side by side, that makes
@@ -15,14 +19,16 @@
 #              serves the page on loopback (PORT=8000); make web-page only
 #              builds it into build/web/, make web-test plays it in Chromium
 
-JOBS ?= $(shell nproc)
+# The cores to build with: nproc is GNU's; getconf answers on Linux and
+# macOS, sysctl on the BSDs.
+JOBS ?= $(shell nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 EXE ?=
 PREFIX ?= /usr/local
 PGO ?= 0
 PORT ?= 8000
 PROFILE_DIR := $(CURDIR)/build/pgo-profile
 
-.PHONY: run test build test-build install clean wasm web web-page web-test
+.PHONY: run test build test-build install windows dist clean wasm web web-page web-test
 
 # The release build needs no test framework, so that a tester's machine with
 # only a compiler and CMake can build the engine.
@@ -56,6 +62,21 @@ test: test-build build
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
+
+# A Windows program that stands alone (see cmake/mingw-w64-x86_64.cmake),
+# built as the release build is, without the tests.
+windows:
+	cmake -S . -B build/windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DKESTROVA_TESTS=OFF
+	cmake --build build/windows -j $(JOBS)
+
+# Each build packs its own archive; the version is the one CMake's project
+# gives the program.
+dist: build windows
+	cmake -S . -B build/release -DKESTROVA_DIST_DIR=$(CURDIR)/build/dist
+	cmake --build build/release --target dist
+	cmake -S . -B build/windows -DKESTROVA_DIST_DIR=$(CURDIR)/build/dist
+	cmake --build build/windows --target dist
 
 # Debian's emscripten runs its JavaScript tools with node and finds their
 # modules where Debian keeps them, which a node from elsewhere does not look.

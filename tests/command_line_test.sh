@@ -84,8 +84,25 @@ quit_while_searching() {
 quit_while_searching "quit during a search" 'uci\nposition startpos\ngo infinite\n' isready '^readyok$' '^bestmove'
 quit_while_searching "quit during an xboard analysis" 'xboard\nnew\nforce\nanalyze\n' . '^stat01: ' '^move '
 
+# within_seconds SECONDS COMMAND... runs the command, ended if it is still
+# running after that many seconds (GNU's timeout is not everywhere: macOS has
+# none). The command keeps this shell's standard input, which a background
+# job would otherwise lose to /dev/null.
+within_seconds() {
+    local seconds=$1
+    shift
+    "$@" <&0 &
+    local command_pid=$!
+    (sleep "$seconds" && kill "$command_pid") >/dev/null 2>&1 &
+    local watchdog_pid=$!
+    wait "$command_pid"
+    local code=$?
+    kill "$watchdog_pid" 2>/dev/null
+    return $code
+}
+
 # Without "quit", the end of input ends a UCI run too, answering the search first.
-output=$(printf 'uci\nposition startpos moves e2e4\ngo depth 2\n' | timeout 30 "$engine")
+output=$(printf 'uci\nposition startpos moves e2e4\ngo depth 2\n' | within_seconds 30 "$engine")
 grep -Eq '^bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?$' <<<"$output" || fail "end of input: no bestmove"
 
 ((failures == 0)) && echo "every check passed"

@@ -225,11 +225,33 @@ def end_stray_engines(match_dir):
     instance's directory (and so is not a later process given the same id)."""
     for job_dir in match_report.job_dirs(match_dir):
         for pid in match_report.running_engines(job_dir):
-            try:
-                if os.readlink(f"/proc/{pid}/cwd") == str(job_dir):
+            if working_directory(pid) == str(job_dir):
+                try:
                     os.kill(pid, signal.SIGTERM)
-            except OSError:
-                pass
+                except OSError:
+                    pass
+
+
+def working_directory(pid):
+    """The working directory of a running process, or None: from /proc on
+    Linux, else from lsof (macOS and the BSDs have no /proc)."""
+    if os.path.isdir("/proc/self"):
+        try:
+            return os.readlink(f"/proc/{pid}/cwd")
+        except OSError:
+            return None
+    return working_directory_by_lsof(pid)
+
+
+def working_directory_by_lsof(pid):
+    """lsof -Fn prints the name of each file on a line of its own after "n"."""
+    try:
+        listing = subprocess.run(["lsof", "-a", "-p", str(pid), "-d", "cwd", "-Fn"],
+                                 capture_output=True, text=True, check=False).stdout
+    except OSError:
+        return None
+    names = [line[1:] for line in listing.splitlines() if line.startswith("n")]
+    return names[0] if names else None
 
 
 class RunningScore:

@@ -12,14 +12,19 @@ set -u
 readonly SKIPPED=77
 export PATH="$PATH:/usr/games"
 
-engine=$(readlink -f "${1:?usage: polyglot_match.sh KESTROVA DIR [MATCH OPTIONS...]}")
+# absolute_path FILE: the file's path from the root (readlink -f is GNU's).
+absolute_path() {
+    (cd "$(dirname "$1")" && printf '%s/%s\n' "$(pwd -P)" "$(basename "$1")")
+}
+
+engine=$(absolute_path "${1:?usage: polyglot_match.sh KESTROVA DIR [MATCH OPTIONS...]}")
 dir=${2:?usage: polyglot_match.sh KESTROVA DIR [MATCH OPTIONS...]}
 shift 2
 command -v polyglot >/dev/null || { echo "SKIPPED: polyglot is not installed (apt-get install polyglot)"; exit $SKIPPED; }
 command -v python3 >/dev/null || { echo "SKIPPED: python3 is not installed"; exit $SKIPPED; }
 
 mkdir -p "$dir"
-dir=$(readlink -f "$dir")
+dir=$(cd "$dir" && pwd -P)
 rm -f "$dir"/job*/polyglot.log
 
 # Polyglot's own book stays off, so the moves are the engine's; its log, in
@@ -40,7 +45,7 @@ exec polyglot "$dir/kestrova-uci.ini"
 LAUNCH
 chmod +x "$dir/kestrova-uci"
 
-script_dir=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
 python3 "$script_dir/../../tools/match.py" "$@" -o "$dir/match" "$dir/kestrova-uci" fairymax
 status=$?
 ((status == SKIPPED)) && exit $SKIPPED

@@ -10,15 +10,16 @@
 # from then on with "Unknown command" and announces no move. With FEN, a
 # position with no legal move, xboard loads it first (with setboard), and the
 # engine must instead say once that the game has ended and post nothing.
-# Exit status 77 (skipped) when xboard or xvfb-run is not installed.
+# Exit status 77 (skipped) when xboard, xvfb-run or timeout (GNU's) is not
+# installed.
 
 set -u
 export PATH="$PATH:/usr/games"
 
-engine=$(readlink -f "${1:?engine path}")
+engine=$(cd "$(dirname "${1:?engine path}")" && printf '%s/%s\n' "$(pwd -P)" "$(basename "$1")")
 readonly engine dir=${2:?output directory} seconds=${3:-7} fen=${4:-}
 
-for program in xboard xvfb-run; do
+for program in xboard xvfb-run timeout; do
     command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
 done
 

@@ -1,6 +1,8 @@
 """How the match tool reads xboard's games and the launchers' records, and
 how it deals the games out to xboard instances."""
 
+import shutil
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -97,6 +99,30 @@ class EngineRecords(unittest.TestCase):
 
     def test_engines_never_ended_are_the_strays(self):
         self.assertEqual(match_report.running_engines(self.job_dir), [201, 200])
+
+
+class StrayEngines(unittest.TestCase):
+    """A stray engine is recognised by its working directory: /proc tells it
+    on Linux, lsof where there is no /proc, and both must agree."""
+
+    def test_the_working_directory_of_a_running_process_and_of_none(self):
+        work_dir = tempfile.TemporaryDirectory()
+        self.addCleanup(work_dir.cleanup)
+        expected = str(Path(work_dir.name).resolve())
+        process = subprocess.Popen(["sleep", "30"], cwd=expected)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        readers = [match.working_directory]
+        if shutil.which("lsof"):
+            readers.append(match.working_directory_by_lsof)
+        for reader in readers:
+            with self.subTest(reader=reader.__name__):
+                self.assertEqual(reader(process.pid), expected)
+        process.kill()
+        process.wait()
+        for reader in readers:
+            with self.subTest(reader=reader.__name__, ended=True):
+                self.assertIsNone(reader(process.pid))
 
 
 class DealingGames(unittest.TestCase):
