@@ -30,8 +30,7 @@ void UciReporter::iterationDone(const IterationReport& report) {
 void UciReporter::chosenWithoutReport(const IterationReport& report) { iterationDone(report); }
 
 void UciReporter::rootMoveBegun(const Move& move, int number, int depth) {
-    out << "info depth " << depth << " currmove " << toText(move) << " currmovenumber " << number << '\n'
-        << std::flush;
+    out << "info depth " << depth << " currmove " << toText(move) << " currmovenumber " << number << '\n' << std::flush;
 }
 
 void UciReporter::remark(std::string_view text) { out << "info string " << text << '\n'; }

@@ -87,8 +87,8 @@ void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
 // The move's budget counts from the start of the search, the clock from now.
 void TimeManager::startOnTheClock(std::int64_t now) {
     searchPace = SearchPace::CLOCK;
-    deadline = startedAt + afterOverhead(moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl,
-                                                    *limits.clockMs));
+    deadline = startedAt +
+               afterOverhead(moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs));
     flagFall = now + *clockAfterOverhead();
 }
 

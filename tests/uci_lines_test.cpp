@@ -107,8 +107,8 @@ TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
 
 TEST(UciLines, MoreLinesThanLegalMovesShowsEveryMove) {
     // The king has two squares; the bishop is pinned.
-    const std::string out =
-        answeredUciSession({"setoption name MultiPV value 64", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "go depth 2"});
+    const std::string out = answeredUciSession(
+        {"setoption name MultiPV value 64", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "go depth 2"});
     const std::vector<InfoLine> lines = infoLines(out);
     ASSERT_FALSE(lines.empty()) << out;
     std::set<std::string> moves;
@@ -121,14 +121,14 @@ TEST(UciLines, MoreLinesThanLegalMovesShowsEveryMove) {
 
 TEST(UciSearchMoves, OnlyTheChosenMovesAreSearchedAndPlayed) {
     for (const std::string lines : {"1", "2"}) {
-        const std::string out = answeredUciSession(
-            {NO_BOOK, "setoption name MultiPV value " + lines, "position startpos", "go depth 3 searchmoves a2a3 h2h3"});
-        for (const InfoLine& info : infoLines(out))
-            EXPECT_TRUE(info.pv[0] == "a2a3" || info.pv[0] == "h2h3") << out;
+        const std::string out = answeredUciSession({NO_BOOK, "setoption name MultiPV value " + lines,
+                                                    "position startpos", "go depth 3 searchmoves a2a3 h2h3"});
+        for (const InfoLine& info : infoLines(out)) EXPECT_TRUE(info.pv[0] == "a2a3" || info.pv[0] == "h2h3") << out;
         EXPECT_TRUE(bestMoveOf(out) == "a2a3" || bestMoveOf(out) == "h2h3") << out;
     }
     // Named twice, named wrongly, not legal here: the rest is the list.
-    EXPECT_EQ(withoutTimes(answeredUciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
+    EXPECT_EQ(withoutTimes(
+                  answeredUciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
               "info string searchmoves: zz is not a legal move here, and is left out\n"
               "info string searchmoves: e7e5 is not a legal move here, and is left out\n"
               "info string searchmoves: e2e4q is not a legal move here, and is left out\n"
@@ -222,9 +222,11 @@ TEST(UciLive, APonderHitAfterTheBudgetIsSpentAnswersAtOnce) {
 TEST(UciOptions, HashSizesTheCacheAndNeverTheSearch) {
     const std::string plain = withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 4"}));
     for (const std::string hash : {"1", "64"})
-        EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"})), plain);
-    EXPECT_EQ(withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"})),
-              withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "go depth 4"})));
+        EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"})),
+                  plain);
+    EXPECT_EQ(
+        withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"})),
+        withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "go depth 4"})));
 }
 
 TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {

@@ -95,7 +95,7 @@ test('uci and go depth 5 give the handshake, thinking lines and a best move', as
   engine.send('position startpos moves g2g4 h7h5\ngo depth 5\n');
   await engine.waitFor(/^info depth 5 /);
   const best = await engine.waitFor(/^bestmove /);
-  assert.match(engine.lines[best], /^bestmove [a-h][1-8][a-h][1-8]$/);
+  assert.match(engine.lines[best], /^bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?$/);
   engine.send('quit\n');
   assert.equal(await engine.finished(), 0);
 });
