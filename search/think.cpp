@@ -146,11 +146,17 @@ int Search::searchLines() {
         keepLine(nextLines[k], score);
         linesFound[k] = nextLines[k].pv[0];
     }
+    const int found = linesFoundCount;
     linesFoundCount = 0;
     if (stopped) {
-        // The lines of the depth before stand, the best line's move played.
-        std::copy(lines[0].pv, lines[0].pv + lines[0].pvLength, pv[0]);
-        pvLength[0] = lines[0].pvLength;
+        // The lines of the depth before stand, the best line's move played;
+        // in the first depth, the best line if it was found.
+        const RootLine& best = lines[0].pvLength > 0 ? lines[0] : nextLines[0];
+        if (lines[0].pvLength > 0 || found > 0) {
+            std::copy(best.pv, best.pv + best.pvLength, pv[0]);
+            pvLength[0] = best.pvLength;
+            rootScore = best.score;
+        }
         return 0;
     }
     std::stable_sort(nextLines, nextLines + lineCount,

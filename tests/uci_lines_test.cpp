@@ -143,17 +143,23 @@ TEST(UciSearchMoves, OnlyTheChosenMovesAreSearchedAndPlayed) {
 }
 
 // However a search ends, the last info line before "bestmove" is the line
-// of the move played: a search cut short by its node limit reports the move
-// it found in the iteration it was in, as a bound.
+// of the move played (the last best line, with several): a search cut short
+// by its node limit reports the move it found in the iteration it was in,
+// as a bound.
 TEST(UciChosenMove, TheLastLineBeforeBestmoveStartsWithTheMovePlayed) {
     int bounds = 0;
-    for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING}) {
-        for (const int nodes : {1000, 2500, 5000, 10000, 20000, 40000, 80000}) {
-            const std::string out = answeredUciSession({fen(position), "go nodes " + std::to_string(nodes)});
-            const std::vector<InfoLine> lines = infoLines(out);
-            ASSERT_FALSE(lines.empty()) << out;
-            EXPECT_EQ(lines.back().pv[0], bestMoveOf(out)) << out;
-            bounds += out.find(" lowerbound ") != std::string::npos;
+    for (const std::string lines : {"1", "3"}) {
+        for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING, QUEENS_EVERYWHERE}) {
+            for (const int nodes : {1000, 2500, 5000, 10000, 20000, 40000, 80000}) {
+                const std::string out = answeredUciSession(
+                    {"setoption name MultiPV value " + lines, fen(position), "go nodes " + std::to_string(nodes)});
+                std::vector<InfoLine> best;
+                for (const InfoLine& info : infoLines(out))
+                    if (info.line == 1) best.push_back(info);
+                ASSERT_FALSE(best.empty()) << out;
+                EXPECT_EQ(best.back().pv[0], bestMoveOf(out)) << out;
+                bounds += out.find(" lowerbound ") != std::string::npos;
+            }
         }
     }
     EXPECT_GT(bounds, 0) << "no search was cut short after its best move changed";
