@@ -159,9 +159,11 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
 }
 
 // The book answers only for a game that began at the initial position and
-// for a search that is to play; analysis and pondering search.
+// for a search that is to play; analysis, pondering and several lines
+// search.
 void UciLoop::search(const SearchLimits& limits) {
-    engine.book().enabled = options.ownBook && fromInitialPosition && !limits.infinite && !limits.ponder;
+    engine.book().enabled =
+        options.ownBook && fromInitialPosition && !limits.infinite && !limits.ponder && limits.multiPv == 1;
     engine.go(limits);
     if (engine.search().choseFromBook()) searchBookMove();
 }

@@ -156,10 +156,11 @@ private:
     RootLine nextLines[MAX_LINES];
 
     // The score of the root's best move so far in the iteration in
-    // progress, what the last report said was best, and whether the book
+    // progress, the best line the last report gave, and whether the book
     // chose the move.
     int rootScore = 0;
-    Move lastReportedBest;
+    Move lastReportedLine[MAX_PLY] = {};
+    int lastReportedLength = 0;
     int lastFinishedPvLength = 0;
     bool bookMoveChosen = false;
     bool analysing = false;

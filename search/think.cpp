@@ -53,7 +53,7 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
     stopAt = time.stopAt();
     nodeLimit = time.nodeLimit();
     stopped = false;
-    lastReportedBest = Move{};
+    lastReportedLength = 0;
     lastFinishedPvLength = 0;
     for (auto& row : pv)
         for (Move& move : row) move = Move{};
@@ -221,12 +221,17 @@ void Search::keepAMoveAfterStop() {
     }
 }
 
-// The move chosen in an iteration cut short is at least as good as the
+// The line played is reported unless it is the last line reported: one
+// found in an iteration cut short (a new move, or a new line of the same
+// move, whose reply is the one to ponder on) is at least as good as the
 // score it was searched to; one played with nothing searched to the end has
 // only the evaluation of the position as an estimate (trying the move to
 // evaluate what follows it would reorder the piece lists).
 void Search::reportChosenMove(bool moveFound) {
-    if (pv[0][0].sameSquares(lastReportedBest) && pv[0][0].promote == lastReportedBest.promote) return;
+    if (pvLength[0] == lastReportedLength &&
+        std::equal(pv[0], pv[0] + pvLength[0], lastReportedLine,
+                   [](const Move& a, const Move& b) { return a.sameSquares(b) && a.promote == b.promote; }))
+        return;
     IterationReport chosen;
     chosen.depth = iterationDepth;
     chosen.nodes = nodes;
@@ -254,7 +259,8 @@ void Search::report(int score) {
     } else {
         for (int k = 0; k < lineCount; ++k) reportLine(lines[k].pv, lines[k].pvLength, lines[k].score, k);
     }
-    lastReportedBest = pv[0][0];
+    std::copy(pv[0], pv[0] + pvLength[0], lastReportedLine);
+    lastReportedLength = pvLength[0];
 }
 
 void Search::reportLine(const Move* line, int length, int score, int index) {

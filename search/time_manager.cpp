@@ -149,15 +149,15 @@ void TimeManager::recordIteration(int depth, int elapsedMs) {
 }
 
 // From the ponder hit on, the search is the one the limits would have asked
-// for without "ponder": against the move time, from now, or against the
-// clock. Its time so far counts as thinking: the budget runs from the start
-// of the ponder search, so a move pondered on long enough is played at
-// once, and the iteration in progress may run on only while the budget
+// for without "ponder": against the move time or against the clock. Its
+// time so far counts as thinking: the move time and the budget run from the
+// start of the ponder search, so a move pondered on long enough is played
+// at once, and the iteration in progress may run on only while the time
 // lasts, at most to the emergency share of the clock.
 std::int64_t TimeManager::ponderHit(std::int64_t now) {
     limits.ponder = false;
     if (limits.moveTimeMs != SearchLimits::NONE) {
-        hardStop = now + afterOverhead(limits.moveTimeMs);
+        hardStop = std::max(now, startedAt + afterOverhead(limits.moveTimeMs));
     } else if (limits.clockMs && !limits.infinite) {
         startOnTheClock(now);
         hardStop = std::min(std::max(deadline, now), emergencyStop(clockAfterOverhead(), now));

@@ -24,6 +24,8 @@ constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 constexpr const char* ROOK_ENDING = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 // The first iteration's quiescence search alone takes far more than a
 // thousand nodes.
+// Seen in games: the best move stays, its reply changes in a depth cut short.
+constexpr const char* ROOK_AND_KNIGHTS = "R7/1pk1q3/3p2n1/1Pp5/P2pP3/8/PBBP2PK/R7 w - - 0 26";
 constexpr const char* QUEENS_EVERYWHERE = "k1qQ1qQ1/2Q1QQ1q/3Q4/1Qq5/1q4q1/1q1q3Q/8/5qQK w - - 0 1";
 
 std::string fen(const char* text) { return std::string("position fen ") + text; }
@@ -66,6 +68,15 @@ std::string bestMoveOf(const std::string& output) {
     return "";
 }
 
+// The reply "bestmove" names to ponder on, empty when it names none.
+std::string ponderMoveOf(const std::string& output) {
+    for (const std::string& line : linesOf(output)) {
+        const std::size_t at = line.find(" ponder ");
+        if (line.starts_with("bestmove ") && at != std::string::npos) return line.substr(at + 8);
+    }
+    return "";
+}
+
 TEST(UciLines, SeveralLinesComeBestFirstEachWithItsOwnMove) {
     EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name MultiPV value 3", fen(MATE_IN_ONE), "go depth 2"})),
               "info depth 1 multipv 1 score mate 1 nodes 60 nps _ time _ pv d1d8\n"
@@ -103,6 +114,18 @@ TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
             EXPECT_EQ(moves.size(), 4u) << several;
         }
     }
+}
+
+// A GUI that asks for several lines analyses: the book, which knows one
+// move, is not asked.
+TEST(UciLines, SeveralLinesAreSearchedInBookPositionsToo) {
+    const std::string out =
+        answeredUciSession({"setoption name MultiPV value 3", "position startpos moves e2e4 e7e5", "go depth 3"});
+    EXPECT_EQ(out.find("book move"), std::string::npos) << out;
+    std::set<int> numbers;
+    for (const InfoLine& info : infoLines(out))
+        if (info.depth == 3) numbers.insert(info.line);
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3})) << out;
 }
 
 TEST(UciLines, MoreLinesThanLegalMovesShowsEveryMove) {
@@ -149,7 +172,7 @@ TEST(UciSearchMoves, OnlyTheChosenMovesAreSearchedAndPlayed) {
 TEST(UciChosenMove, TheLastLineBeforeBestmoveStartsWithTheMovePlayed) {
     int bounds = 0;
     for (const std::string lines : {"1", "3"}) {
-        for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING, QUEENS_EVERYWHERE}) {
+        for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING, QUEENS_EVERYWHERE, ROOK_AND_KNIGHTS}) {
             for (const int nodes : {1000, 2500, 5000, 10000, 20000, 40000, 80000}) {
                 const std::string out = answeredUciSession(
                     {"setoption name MultiPV value " + lines, fen(position), "go nodes " + std::to_string(nodes)});
@@ -158,6 +181,8 @@ TEST(UciChosenMove, TheLastLineBeforeBestmoveStartsWithTheMovePlayed) {
                     if (info.line == 1) best.push_back(info);
                 ASSERT_FALSE(best.empty()) << out;
                 EXPECT_EQ(best.back().pv[0], bestMoveOf(out)) << out;
+                const std::string reply = best.back().pv.size() > 1 ? best.back().pv[1] : "";
+                EXPECT_EQ(ponderMoveOf(out), reply) << out;
                 bounds += out.find(" lowerbound ") != std::string::npos;
             }
         }
@@ -268,6 +293,14 @@ TEST(TimeRules, APonderHitPutsTheSearchOnTheClockFromTheStartOfPondering) {
     EXPECT_EQ(time.pace(), SearchPace::CLOCK);
     time.start(ponder, 0);
     EXPECT_EQ(time.ponderHit(2500), 2500) << "the budget is spent: stop now";
+
+    SearchLimits ponderMoveTime;
+    ponderMoveTime.ponder = true;
+    ponderMoveTime.moveTimeMs = 300;
+    time.start(ponderMoveTime, 0);
+    EXPECT_EQ(time.ponderHit(100), 300) << "the move time counts from the start too";
+    time.start(ponderMoveTime, 0);
+    EXPECT_EQ(time.ponderHit(1000), 1000);
 }
 
 }  // namespace
