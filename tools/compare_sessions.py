@@ -21,12 +21,14 @@ Exit status: 0 when both sessions agree, 1 when one differs or a session
 did not run through, 2 for bad arguments.
 """
 
+import contextlib
 import difflib
 import random
 import re
 import shlex
 import subprocess
 import sys
+import threading
 
 SESSION_SECONDS = 300
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
@@ -46,9 +48,9 @@ def noise_lines(count, seed):
     return ["".join(source.choices(alphabet, k=source.randrange(300))) for _ in range(count)]
 
 
-# Without "quit", the UCI session ends at the end of its input, once the last
-# search has answered; no line is sent while a search runs, so the order of
-# the output is the engine's alone.
+# Without "quit", the UCI session ends at the end of its input, which comes
+# once the last search has answered; the order of the output is the
+# engine's alone.
 UCI_LINES = [
     "uci",
     "setoption name OwnBook value false",
@@ -125,22 +127,51 @@ def normalised(output):
     return lines
 
 
-def session_output(command, lines):
-    """The engine's output for the input lines, or an error message."""
+def session_output(command, lines, last_line):
+    """The engine's output for the input lines, or an error message. The
+    input stays open until the output's last line has come: a UCI engine
+    takes the end of its input for the controller gone, and stops the search
+    it is in, which would cut each build's last search at another node."""
     data = "".join(line + "\n" for line in lines).encode("latin-1")
     try:
-        run = subprocess.run(command, input=data, capture_output=True, timeout=SESSION_SECONDS, check=False)
-    except (OSError, subprocess.TimeoutExpired) as error:
+        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+    except OSError as error:
         return None, f"{shlex.join(command)}: {error}"
-    if run.returncode != 0:
-        return None, f"{shlex.join(command)}: exit status {run.returncode}"
-    return normalised(run.stdout), None
+    output = bytearray()
+    answered = threading.Event()
+
+    def read():
+        for line in process.stdout:
+            output.extend(line)
+            if normalised(line) == [last_line]:
+                answered.set()
+        answered.set()
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    with contextlib.suppress(BrokenPipeError):
+        process.stdin.write(data)
+        process.stdin.flush()
+    answered.wait(SESSION_SECONDS)
+    with contextlib.suppress(BrokenPipeError):
+        process.stdin.close()
+    try:
+        process.wait(timeout=SESSION_SECONDS)
+    except subprocess.TimeoutExpired as error:
+        process.kill()
+        process.wait()
+        return None, f"{shlex.join(command)}: {error}"
+    reader.join()
+    if process.returncode != 0:
+        return None, f"{shlex.join(command)}: exit status {process.returncode}"
+    return normalised(bytes(output)), None
 
 
 def compare(name, session, last_line, reference, other):
-    reference_lines, error = session_output(reference, session)
+    reference_lines, error = session_output(reference, session, last_line)
     if error is None:
-        other_lines, error = session_output(other, session)
+        other_lines, error = session_output(other, session, last_line)
     if error is not None:
         print(f"{name}: {error}")
         return False
