@@ -72,6 +72,8 @@ struct Move {
     constexpr bool sameSquares(const Move& other) const {
         return from == other.from && to == other.to;
     }
+    // The same move: the same squares and, for a promotion, the same piece.
+    constexpr bool sameMove(const Move& other) const { return sameSquares(other) && promote == other.promote; }
 };
 static_assert(sizeof(Move) == 8);
 

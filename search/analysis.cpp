@@ -31,9 +31,7 @@ SearchStatus Search::status() const {
     if (board->hply <= rootHistoryLength) return now;
     const Move& searched = board->history[rootHistoryLength].move;
     int slot = 0;
-    while (slot < board->firstMove[1] &&
-           !(board->moveStack[slot].sameSquares(searched) && board->moveStack[slot].promote == searched.promote))
-        ++slot;
+    while (slot < board->firstMove[1] && !board->moveStack[slot].sameMove(searched)) ++slot;
     now.movesLeft -= movesFinishedAtRoot(slot);
     now.current = searched;
     return now;

@@ -35,7 +35,7 @@ struct RootMoveChoice {
 
     bool contains(const Move& move) const {
         for (int i = 0; i < count; ++i)
-            if (moves[i].sameSquares(move) && moves[i].promote == move.promote) return true;
+            if (moves[i].sameMove(move)) return true;
         return false;
     }
 };

@@ -105,7 +105,7 @@ void Search::chooseRootMoves(const SearchLimits& limits) {
 bool Search::rootMoveAllowed(const Move& move) const {
     if (chosenMoves.count > 0 && !chosenMoves.contains(move)) return false;
     for (int i = 0; i < linesFoundCount; ++i)
-        if (linesFound[i].sameSquares(move) && linesFound[i].promote == move.promote) return false;
+        if (linesFound[i].sameMove(move)) return false;
     return true;
 }
 
@@ -228,9 +228,8 @@ void Search::keepAMoveAfterStop() {
 // only the evaluation of the position as an estimate (trying the move to
 // evaluate what follows it would reorder the piece lists).
 void Search::reportChosenMove(bool moveFound) {
-    if (pvLength[0] == lastReportedLength &&
-        std::equal(pv[0], pv[0] + pvLength[0], lastReportedLine,
-                   [](const Move& a, const Move& b) { return a.sameSquares(b) && a.promote == b.promote; }))
+    if (pvLength[0] == lastReportedLength && std::equal(pv[0], pv[0] + pvLength[0], lastReportedLine,
+                                                        [](const Move& a, const Move& b) { return a.sameMove(b); }))
         return;
     IterationReport chosen;
     chosen.depth = iterationDepth;
