@@ -259,6 +259,7 @@ SearchLimits XboardLoop::clockLimits() const {
 void XboardLoop::chooseMove() {
     SearchLimits limits = clockLimits();
     if (game.maxDepth > 0) limits.depth = game.maxDepth;
+    limits.strength = strength;
     reporter.post = game.post;
     engine.go(limits);
 }
