@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "usage: kestrova [--elo N] [--seed N] | bench [DEPTH] | --help | --version";
+constexpr std::string_view USAGE = "usage: kestrova [--elo N] [--seed N] | bench [DEPTH] | --help | --version";
 
 constexpr std::string_view HELP =
     ", a chess engine for the xboard/WinBoard and UCI protocols.\n"
@@ -118,15 +117,15 @@ std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) 
             return std::nullopt;
         }
         if (isSeed && (!number || *number < 1 || *number > kestrova::UciOptions::MOST_SEED)) {
-            std::cerr << "kestrova: --seed needs a whole number from 1 to " << kestrova::UciOptions::MOST_SEED
-                      << '\n';
+            std::cerr << "kestrova: --seed needs a whole number from 1 to " << kestrova::UciOptions::MOST_SEED << '\n';
             return std::nullopt;
         }
         if (isElo) {
             level.limited = eloGiven = true;
-            level.elo = static_cast<int>(
-                std::clamp<std::int64_t>(*number, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO));
-            if (level.elo != *number) std::cerr << "kestrova: --elo " << *number << " is taken as " << level.elo << '\n';
+            level.elo =
+                static_cast<int>(std::clamp<std::int64_t>(*number, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO));
+            if (level.elo != *number)
+                std::cerr << "kestrova: --elo " << *number << " is taken as " << level.elo << '\n';
         } else {
             level.seed = static_cast<std::uint64_t>(*number);
             seedGiven = true;
@@ -140,7 +139,8 @@ std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) 
 namespace kestrova {
 
 int runProgram(int argc, char** argv) {
-    if (argc == 1 || std::string_view(argv[1]).starts_with("--elo") || std::string_view(argv[1]).starts_with("--seed")) {
+    if (argc == 1 || std::string_view(argv[1]).starts_with("--elo") ||
+        std::string_view(argv[1]).starts_with("--seed")) {
         const std::optional<StrengthLevel> level = strengthArguments(argc, argv);
         if (!level) {
             std::cerr << USAGE << '\n';

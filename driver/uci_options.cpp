@@ -122,7 +122,8 @@ std::vector<std::string> UciOptions::set(std::string_view arguments, Engine& eng
         if (const auto elo = spinValue("UCI_Elo", value, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO, said))
             strength.elo = *elo;
     } else if (sameLetters(name, "Seed")) {
-        if (const auto seed = spinValue("Seed", value, 0, MOST_SEED, said)) strength.seed = static_cast<unsigned>(*seed);
+        if (const auto seed = spinValue("Seed", value, 0, MOST_SEED, said))
+            strength.seed = static_cast<unsigned>(*seed);
     } else {
         said.push_back("no option named " + quoted(name));
     }

@@ -336,9 +336,9 @@ void Search::answerLikeAPerson(const SearchLimits& limits) {
     if (limits.moveTimeMs != SearchLimits::NONE) {
         budget = limits.moveTimeMs;
     } else if (limits.clockMs && *limits.clockMs > 0) {
-        budget = std::min(TimeManager::moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl,
-                                                  *limits.clockMs),
-                          *limits.clockMs / LEVEL_WAIT_CLOCK_SHARE);
+        budget = std::min(
+            TimeManager::moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs),
+            *limits.clockMs / LEVEL_WAIT_CLOCK_SHARE);
     }
     budget -= limits.moveOverheadMs;
     if (budget <= 0) return;
