@@ -80,7 +80,6 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     if (weakened) {
         levelPlan = planFor(limits.strength.elo);
         deepestAllowed = levelPlan.depth;
-        nodeLimit = std::min(nodeLimit, levelPlan.nodes);
     }
     chooseRootMoves(limits, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv);
     if (!limits.analysis) {
@@ -205,6 +204,9 @@ void Search::deepen() {
         lastFinishedPvLength = pvLength[0];
         lastFinishedDepth = iterationDepth;
         report(score);
+        // A level's node allowance begins to count once its first depth is
+        // whole, so that it always has lines to choose among.
+        if (weakened) nodeLimit = std::min(nodeLimit, levelPlan.nodes);
         if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
     }
 }
