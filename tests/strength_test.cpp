@@ -92,7 +92,8 @@ TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"setoption name UCI_Elo value 700", "setoption name Seed value 9"},
           std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 100000"},
-          std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 700", "setoption name UCI_LimitStrength value false"}}) {
+          std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 700",
+                                   "setoption name UCI_LimitStrength value false"}}) {
         std::vector<std::string> lines = options;
         lines.insert(lines.end(), plain.begin(), plain.end());
         const std::string output = withoutTimes(uciSession(lines));
