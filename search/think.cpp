@@ -20,6 +20,9 @@ constexpr std::int64_t ANNOUNCE_ROOT_MOVES_AFTER_MS = 1000;
 // A level never waits for more than this share of the clock, whatever the
 // move's budget: near the end of a period the budget is half of it.
 constexpr std::int64_t LEVEL_WAIT_CLOCK_SHARE = 8;
+// Nor longer than this, at the slowest controls: a player waiting minutes for
+// a move found in a few milliseconds is no longer served by the likeness.
+constexpr std::int64_t LEVEL_LONGEST_WAIT_MS = 30000;
 // How often a level that waits to answer looks for input.
 constexpr auto LEVEL_WAIT_STEP = std::chrono::milliseconds(2);
 
@@ -345,7 +348,8 @@ void Search::answerLikeAPerson(const SearchLimits& limits) {
     budget -= limits.moveOverheadMs;
     if (budget <= 0) return;
     const double share = levelPlan.thinkPercent / 100.0 * (0.6 + 0.8 * unitDraw(mixBits(levelSeed ^ nodes)));
-    const std::int64_t until = startTime + static_cast<std::int64_t>(static_cast<double>(budget) * share);
+    const std::int64_t wait = static_cast<std::int64_t>(static_cast<double>(budget) * share);
+    const std::int64_t until = startTime + std::min(wait, LEVEL_LONGEST_WAIT_MS);
     while (nowMs() < until) {
         if (inputHook != nullptr && inputHook(inputOwner)) return;
         std::this_thread::sleep_for(LEVEL_WAIT_STEP);
