@@ -182,7 +182,7 @@ TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
 
 // A level on the clock answers after a share of its budget, not at once,
 // and a stop during that wait is answered at once.
-TEST(StrengthLive, ALevelTakesItsTimeYetHearsStop) {
+TEST(StrengthUciLive, ALevelTakesItsTimeYetHearsStop) {
     using Clock = std::chrono::steady_clock;
     LiveSession live;
     for (const char* line : {NO_BOOK, LIMIT, "setoption name UCI_Elo value 700"}) live.send(line);
