@@ -84,11 +84,20 @@ TEST(StrengthChoice, OnlyLinesWithinTheWorstLossAndTheBestMostOften) {
     EXPECT_EQ(chooseLine(scores, 1, plan, ~0ULL), 0);
 }
 
+// The lines of a search but those that show the root move being searched,
+// which come only after a second, as fast or slow as the build is.
+std::string searchLines(const std::string& output) {
+    std::string kept;
+    for (const std::string& line : linesOf(withoutTimes(output)))
+        if (line.find(" currmove ") == std::string::npos && !line.starts_with("info string")) kept += line + '\n';
+    return kept;
+}
+
 // Limiting off, or a level at full strength, searches exactly as before:
 // the same lines, nodes and move.
 TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
     const std::vector<std::string> plain = {NO_BOOK, "position fen " + POSITIONS[1], "go depth 5"};
-    const std::string expected = withoutTimes(uciSession(plain));
+    const std::string expected = searchLines(uciSession(plain));
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"setoption name UCI_Elo value 700", "setoption name Seed value 9"},
           std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 100000"},
@@ -96,8 +105,7 @@ TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
                                    "setoption name UCI_LimitStrength value false"}}) {
         std::vector<std::string> lines = options;
         lines.insert(lines.end(), plain.begin(), plain.end());
-        const std::string output = withoutTimes(uciSession(lines));
-        EXPECT_EQ(output.substr(output.find("info depth")), expected) << asInput(options);
+        EXPECT_EQ(searchLines(uciSession(lines)), expected) << asInput(options);
     }
 }
 
