@@ -41,6 +41,8 @@ STOCKFISH_FLOOR = 1350
 STOCKFISH_CEILING = 2850
 KESTROVA_FULL = 1800
 SCORE_LINE = re.compile(r"^Score of (\S+) vs (\S+): (\d+) - (\d+) - (\d+)")
+# cutechess-cli's words for a game lost otherwise than on the board.
+FORFEIT = re.compile(r"^Finished game \d+ .*\{.*(loses on time|illegal move|disconnects|connection stalls|crash)")
 
 
 def opponent_of(level, levels):
@@ -62,6 +64,12 @@ def parse_score(output):
         if match:
             found = tuple(int(match.group(i)) for i in (3, 4, 5))
     return found
+
+
+def forfeits(output):
+    """How many games of the output ended by a time loss, an illegal move or
+    a lost engine, whichever side it was."""
+    return sum(1 for line in output.splitlines() if FORFEIT.match(line))
 
 
 def chained_ratings(levels, results):
@@ -141,6 +149,7 @@ def main():
         parser.error("--games, --concurrency and --levels need at least one")
 
     results = {level: (0, 0, 0) for level in args.levels}
+    lost_otherwise = [0]
     guard = threading.Lock()
     ends_at = time.monotonic() + args.minutes * 60
     pairs = [level for _ in range((args.games + 1) // 2) for level in args.levels]
@@ -155,6 +164,7 @@ def main():
             return
         wins, losses, draws = score
         with guard:
+            lost_otherwise[0] += forfeits(run.stdout)
             w, d, l = results[level]
             results[level] = (w + wins, d + draws, l + losses)
             done = sum(sum(r) for r in results.values())
@@ -164,6 +174,7 @@ def main():
         for future in [pool.submit(play, level) for level in pairs]:
             future.result()
     print_table(args, results)
+    print(f"\ngames lost on time, by an illegal move or by a lost engine: {lost_otherwise[0]}")
 
 
 if __name__ == "__main__":

@@ -25,6 +25,12 @@ class ScoreLines(unittest.TestCase):
         self.assertEqual(calibrate.parse_score(output), (1, 0, 1))
         self.assertIsNone(calibrate.parse_score("Warning: engine crashed\n"))
 
+    def test_games_lost_otherwise_than_on_the_board(self):
+        output = ("Finished game 1 (K600 vs SF1400): 0-1 {White loses on time}\n"
+                  "Finished game 2 (SF1400 vs K600): 1-0 {White mates}\n"
+                  "Finished game 3 (K600 vs SF1400): 1-0 {Black makes an illegal move: e1e2}\n")
+        self.assertEqual(calibrate.forfeits(output), 2)
+
 
 class Chain(unittest.TestCase):
     def test_ratings_add_down_the_chain_and_errors_in_quadrature(self):
