@@ -289,10 +289,6 @@ void Search::reportLine(const Move* line, int length, int score, int index) {
     reporter.iterationDone(finished);
 }
 
-}  // namespace kestrova
-
-namespace kestrova {
-
 // A level plays one of the lines of its last finished depth, and answers
 // after a share of its budget, as a person at the board would.
 void Search::playAtLevel(const SearchLimits& limits) {
