@@ -9,8 +9,8 @@ table of requested and measured ratings.
 Each level plays one reference whose own rating is known:
   - from 1350 up, Stockfish with UCI_LimitStrength at UCI_Elo equal to the
     level (Stockfish's levels are calibrated to the CCRL 40/4 list; its
-    floor is 1350);
-  - below 1350, the next level up of Kestrova itself, whose rating is the
+    floor is 1350), and within 200 below it, Stockfish at its floor;
+  - further below, the next level up of Kestrova itself, whose rating is the
     one measured for it here (the chain adds the errors up).
 The top level asked for is played at full strength (limiting off) when it is
 Kestrova's full-strength rating.
@@ -38,6 +38,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import elo  # noqa: E402
 
 STOCKFISH_FLOOR = 1350
+# A level this close below Stockfish's floor plays Stockfish at its floor:
+# one link to a known rating is worth more than a chain.
+NEAR_FLOOR = 200
 STOCKFISH_CEILING = 2850
 KESTROVA_FULL = 1800
 SCORE_LINE = re.compile(r"^Score of (\S+) vs (\S+): (\d+) - (\d+) - (\d+)")
@@ -49,6 +52,8 @@ def opponent_of(level, levels):
     """('stockfish', rating) or ('kestrova', the next level up)."""
     if level >= STOCKFISH_FLOOR:
         return ("stockfish", min(level, STOCKFISH_CEILING))
+    if level >= STOCKFISH_FLOOR - NEAR_FLOOR:
+        return ("stockfish", STOCKFISH_FLOOR)
     higher = [other for other in levels if other > level]
     if not higher:
         return ("stockfish", STOCKFISH_FLOOR)

@@ -12,7 +12,8 @@ class References(unittest.TestCase):
     def test_stockfish_from_its_floor_and_the_next_level_below_it(self):
         self.assertEqual(calibrate.opponent_of(1400, LEVELS), ("stockfish", 1400))
         self.assertEqual(calibrate.opponent_of(1800, LEVELS), ("stockfish", 1800))
-        self.assertEqual(calibrate.opponent_of(1200, LEVELS), ("kestrova", 1400))
+        self.assertEqual(calibrate.opponent_of(1200, LEVELS), ("stockfish", 1350))
+        self.assertEqual(calibrate.opponent_of(1000, LEVELS), ("kestrova", 1200))
         self.assertEqual(calibrate.opponent_of(600, LEVELS), ("kestrova", 800))
         self.assertEqual(calibrate.opponent_of(1000, [1000]), ("stockfish", 1350))
 
@@ -34,15 +35,15 @@ class ScoreLines(unittest.TestCase):
 
 class Chain(unittest.TestCase):
     def test_ratings_add_down_the_chain_and_errors_in_quadrature(self):
-        # 1400 scores 50% against Stockfish 1400; 1200 scores 50% against it;
-        # 1000 scores 25% against 1200, about -191.
-        results = {1400: (10, 0, 10), 1200: (10, 0, 10), 1000: (5, 0, 15)}
-        ratings = calibrate.chained_ratings([1000, 1200, 1400], results)
-        self.assertAlmostEqual(ratings[1400][0], 1400, delta=0.01)
-        self.assertAlmostEqual(ratings[1200][0], 1400, delta=0.01)
-        self.assertAlmostEqual(ratings[1000][0], 1400 - 190.85, delta=0.1)
-        self.assertGreater(ratings[1200][1], ratings[1400][1])
+        # 1200 scores 50% against Stockfish 1350; 1000 scores 50% against
+        # 1200; 800 scores 25% against 1000, about -191.
+        results = {1200: (10, 0, 10), 1000: (10, 0, 10), 800: (5, 0, 15)}
+        ratings = calibrate.chained_ratings([800, 1000, 1200], results)
+        self.assertAlmostEqual(ratings[1200][0], 1350, delta=0.01)
+        self.assertAlmostEqual(ratings[1000][0], 1350, delta=0.01)
+        self.assertAlmostEqual(ratings[800][0], 1350 - 190.85, delta=0.1)
         self.assertGreater(ratings[1000][1], ratings[1200][1])
+        self.assertGreater(ratings[800][1], ratings[1000][1])
 
     def test_a_level_without_games_breaks_the_chain_below_it(self):
         ratings = calibrate.chained_ratings([600, 800, 1400], {1400: (1, 0, 1), 600: (1, 0, 1)})
