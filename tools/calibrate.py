@@ -3,7 +3,7 @@
 table of requested and measured ratings.
 
   tools/calibrate.py --cutechess PATH [--engine PATH] [--stockfish PATH]
-                     [--levels 600,800,...] [--games N] [--tc TC]
+                     [--levels 600,800,...] [--play 1200,...] [--games N] [--tc TC]
                      [--concurrency N] [--minutes M]
 
 Each level plays one reference whose own rating is known:
@@ -17,7 +17,9 @@ Kestrova's full-strength rating.
 
 The games are played by cutechess-cli, two at a time (one with each colour),
 the pairs of all matches taken in turn so that every match grows at the same
-pace, on --concurrency games at once. With --minutes the run stops starting
+pace, on --concurrency games at once. --play plays only some of the levels
+(their references still chosen among all of --levels), so that runs side by
+side can share the work and their W-D-L be added up. With --minutes the run stops starting
 pairs once that time has passed, and reports what it has. Kestrova's own book
 varies the openings.
 
@@ -141,6 +143,7 @@ def main():
     parser.add_argument("--engine", default="build/release/kestrova")
     parser.add_argument("--stockfish", default="/usr/games/stockfish")
     parser.add_argument("--levels", default="600,800,1000,1200,1400,1600,1800")
+    parser.add_argument("--play", default=None, help="the levels to play (default: every level)")
     parser.add_argument("--games", type=int, default=100, help="games per level (rounded up to pairs)")
     parser.add_argument("--tc", default="10+0.1")
     parser.add_argument("--concurrency", type=int, default=6)
@@ -148,16 +151,19 @@ def main():
     args = parser.parse_args()
     try:
         args.levels = sorted({int(text) for text in args.levels.split(",")})
+        played = args.levels if args.play is None else sorted({int(text) for text in args.play.split(",")})
     except ValueError:
         parser.error("--levels takes whole numbers separated by commas")
     if args.games < 1 or args.concurrency < 1 or not args.levels:
         parser.error("--games, --concurrency and --levels need at least one")
+    if not played or not set(played) <= set(args.levels):
+        parser.error("--play takes levels among those of --levels")
 
     results = {level: (0, 0, 0) for level in args.levels}
     lost_otherwise = [0]
     guard = threading.Lock()
     ends_at = time.monotonic() + args.minutes * 60
-    pairs = [level for _ in range((args.games + 1) // 2) for level in args.levels]
+    pairs = [level for _ in range((args.games + 1) // 2) for level in played]
 
     def play(level):
         if time.monotonic() > ends_at:
