@@ -119,6 +119,7 @@ void UciLoop::go(std::string_view arguments) {
     SearchLimits& limits = command.limits;
     limits.multiPv = options.multiPv;
     limits.moveOverheadMs = options.moveOverheadMs;
+    limits.strength = options.strength;
     chooseSearchMoves(command.searchMoveTexts, limits.searchMoves);
     infinite = limits.infinite;
     pondering = limits.ponder;

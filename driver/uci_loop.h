@@ -29,6 +29,9 @@ public:
     void continueAfter(std::string_view firstLine);
 
     const Board& board() const { return engine.board(); }
+    // The strength options as the command line set them, before any
+    // "setoption".
+    void presetStrength(const StrengthLevel& level) { options.strength = level; }
     // Before the program ends at once: see InputQueue::letReaderGo.
     void letInputGo() { input.letReaderGo(); }
 

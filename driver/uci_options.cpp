@@ -88,7 +88,11 @@ void UciOptions::announce(std::ostream& out) {
         << "option name Ponder type check default false\n"
         << "option name Move Overhead type spin default " << DEFAULT_MOVE_OVERHEAD_MS << " min 0 max "
         << MOST_MOVE_OVERHEAD_MS << '\n'
-        << "option name OwnBook type check default true\n";
+        << "option name OwnBook type check default true\n"
+        << "option name UCI_LimitStrength type check default false\n"
+        << "option name UCI_Elo type spin default " << StrengthLevel::FULL_ELO << " min " << StrengthLevel::LEAST_ELO
+        << " max " << StrengthLevel::FULL_ELO << '\n'
+        << "option name Seed type spin default 0 min 0 max " << MOST_SEED << '\n';
 }
 
 // Names are matched without regard to case, as UCI asks.
@@ -112,6 +116,14 @@ std::vector<std::string> UciOptions::set(std::string_view arguments, Engine& eng
         if (const auto ms = spinValue("Move Overhead", value, 0, MOST_MOVE_OVERHEAD_MS, said)) moveOverheadMs = *ms;
     } else if (sameLetters(name, "OwnBook")) {
         if (const auto on = checkValue("OwnBook", value, said)) ownBook = *on;
+    } else if (sameLetters(name, "UCI_LimitStrength")) {
+        if (const auto on = checkValue("UCI_LimitStrength", value, said)) strength.limited = *on;
+    } else if (sameLetters(name, "UCI_Elo")) {
+        if (const auto elo = spinValue("UCI_Elo", value, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO, said))
+            strength.elo = *elo;
+    } else if (sameLetters(name, "Seed")) {
+        if (const auto seed = spinValue("Seed", value, 0, MOST_SEED, said))
+            strength.seed = static_cast<unsigned>(*seed);
     } else {
         said.push_back("no option named " + quoted(name));
     }

@@ -29,6 +29,9 @@ struct UciOptions {
     bool ponder = false;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
     bool ownBook = true;
+    // UCI_LimitStrength, UCI_Elo and Seed (0: a seed drawn for the run).
+    StrengthLevel strength;
+    static constexpr int MOST_SEED = 2147483647;
 
     // The "option" lines of the answer to "uci".
     static void announce(std::ostream& out);

@@ -83,6 +83,9 @@ public:
     Board& board() { return engine.board(); }
     OpeningBook& book() { return engine.book(); }
     const Search& searcher() const { return engine.search(); }
+    // The strength the engine plays its moves at (the command line's);
+    // analysis and hints are always at full strength.
+    void setStrength(const StrengthLevel& level) { strength = level; }
 
 private:
     XboardCommand commandOf(std::string_view line) const;
@@ -113,6 +116,7 @@ private:
     XboardReporter reporter;
     Engine engine;
     GameSettings game;
+    StrengthLevel strength;
 
     // Whether the result line of the current position has been printed, so
     // that an analysis of a mated position says so only once.

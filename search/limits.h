@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "board/board.h"
+#include "search/strength.h"
 
 namespace kestrova {
 
@@ -74,6 +75,9 @@ struct SearchLimits {
     // Taken off every budget and move time: what the controller's own
     // reading of the clock and the pipe between them cost.
     std::int64_t moveOverheadMs = 0;
+    // The strength to play at; unlimited by default. An analysis is always
+    // at full strength.
+    StrengthLevel strength;
 };
 
 }  // namespace kestrova

@@ -111,7 +111,10 @@ private:
 
     bool probeBook();
     void startSearch(const SearchLimits& limits, Board& searched);
-    void chooseRootMoves(const SearchLimits& limits);
+    void chooseRootMoves(const SearchLimits& limits, int linesWanted);
+    void playAtLevel(const SearchLimits& limits);
+    void chooseLevelLine();
+    void answerLikeAPerson(const SearchLimits& limits);
     bool rootMoveAllowed(const Move& move) const;
     int searchIteration();
     int searchLines();
@@ -154,6 +157,14 @@ private:
     bool numberLines = false;  // several lines were asked for
     RootLine lines[MAX_LINES];
     RootLine nextLines[MAX_LINES];
+    int shownLines = 1;  // the lines reported: those asked for, not those a level weighs
+
+    // A search at a level below full strength: what the level allows, and
+    // the deepest iteration it may begin.
+    bool weakened = false;
+    LevelPlan levelPlan;
+    int deepestAllowed = MAX_PLY;
+    std::uint64_t levelSeed = 0;
 
     // The score of the root's best move so far in the iteration in
     // progress, the best line the last report gave, and whether the book
@@ -162,6 +173,7 @@ private:
     Move lastReportedLine[MAX_PLY] = {};
     int lastReportedLength = 0;
     int lastFinishedPvLength = 0;
+    int lastFinishedDepth = 0;
     bool bookMoveChosen = false;
     bool analysing = false;
     std::int64_t analysisEndMs = 0;

@@ -4,6 +4,7 @@
 // cuts the first one short.
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "book/book.h"
 #include "eval/evaluate.h"
@@ -16,6 +17,17 @@ namespace {
 // A search shows which root move it is on only once it has run this long:
 // before that the moves go by too fast to read.
 constexpr std::int64_t ANNOUNCE_ROOT_MOVES_AFTER_MS = 1000;
+// A level never waits for more than this share of the clock, whatever the
+// move's budget: near the end of a period the budget is half of it.
+constexpr std::int64_t LEVEL_WAIT_CLOCK_SHARE = 8;
+// Nor longer than this, at the slowest controls: a player waiting minutes for
+// a move found in a few milliseconds is no longer served by the likeness.
+constexpr std::int64_t LEVEL_LONGEST_WAIT_MS = 30000;
+// How often a level that waits to answer looks for input.
+constexpr auto LEVEL_WAIT_STEP = std::chrono::milliseconds(2);
+
+// A uniform draw in [0, 1) from the top 53 bits.
+double unitDraw(std::uint64_t bits) { return static_cast<double>(bits >> 11) / static_cast<double>(1ULL << 53); }
 
 }  // namespace
 
@@ -66,10 +78,17 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     bookMoveChosen = !limits.analysis && limits.searchMoves.count == 0 && probeBook();
     if (bookMoveChosen) return;
     startSearch(limits, searched);
-    chooseRootMoves(limits);
+    weakened = !limits.analysis && limits.strength.weakens();
+    deepestAllowed = MAX_PLY;
+    if (weakened) {
+        levelPlan = planFor(limits.strength.elo);
+        deepestAllowed = levelPlan.depth;
+    }
+    chooseRootMoves(limits, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv);
     if (!limits.analysis) {
         deepen();
         if (stopped) keepAMoveAfterStop();
+        if (weakened) playAtLevel(limits);
         return;
     }
     rootMoves.collect(searched);
@@ -84,20 +103,21 @@ void Search::go(const SearchLimits& limits, Board& searched) {
 // A plain search (one line, every move) filters nothing at the root and
 // tries no move before its first iteration. Several lines are as many as
 // there are legal moves to choose among, at most.
-void Search::chooseRootMoves(const SearchLimits& limits) {
+void Search::chooseRootMoves(const SearchLimits& limits, int linesWanted) {
     chosenMoves = limits.searchMoves;
     linesFoundCount = 0;
     lineCount = 1;
-    if (limits.multiPv > 1) {
+    if (linesWanted > 1) {
         Board& b = *board;
         b.generateMoves();
         int choices = 0;
         for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i)
             if ((chosenMoves.count == 0 || chosenMoves.contains(b.moveStack[i])) && b.tryMove(b.moveStack[i]))
                 ++choices;
-        lineCount = std::clamp(std::min(limits.multiPv, MAX_LINES), 1, std::max(choices, 1));
+        lineCount = std::clamp(std::min(linesWanted, MAX_LINES), 1, std::max(choices, 1));
     }
     numberLines = limits.multiPv > 1;
+    shownLines = numberLines ? std::min(limits.multiPv, lineCount) : 1;
     rootFiltered = chosenMoves.count > 0 || lineCount > 1;
     for (int i = 0; i < lineCount; ++i) lines[i].pvLength = 0;
 }
@@ -180,7 +200,8 @@ void Search::keepLine(RootLine& line, int score) const {
 // depth's); the moves it finished at the root stand.
 void Search::deepen() {
     std::int64_t lastIterationMs = 0;
-    for (iterationDepth = 1; iterationDepth <= time.maxDepth(); ++iterationDepth) {
+    const int deepest = std::min(time.maxDepth(), deepestAllowed);
+    for (iterationDepth = 1; iterationDepth <= deepest; ++iterationDepth) {
         if (iterationDepth > 1 && time.pace() == SearchPace::CLOCK &&
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
             return;
@@ -190,7 +211,11 @@ void Search::deepen() {
         lastIterationMs = nowMs() - began;
         time.recordIteration(iterationDepth, static_cast<int>(lastIterationMs));
         lastFinishedPvLength = pvLength[0];
+        lastFinishedDepth = iterationDepth;
         report(score);
+        // A level's node allowance begins to count once its first depth is
+        // whole, so that it always has lines to choose among.
+        if (weakened) nodeLimit = std::min(nodeLimit, levelPlan.nodes);
         if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
     }
 }
@@ -256,7 +281,7 @@ void Search::report(int score) {
     if (lineCount == 1) {
         reportLine(pv[0], pvLength[0], score, 0);
     } else {
-        for (int k = 0; k < lineCount; ++k) reportLine(lines[k].pv, lines[k].pvLength, lines[k].score, k);
+        for (int k = 0; k < shownLines; ++k) reportLine(lines[k].pv, lines[k].pvLength, lines[k].score, k);
     }
     std::copy(pv[0], pv[0] + pvLength[0], lastReportedLine);
     lastReportedLength = pvLength[0];
@@ -273,6 +298,69 @@ void Search::reportLine(const Move* line, int length, int score, int index) {
     finished.pv = line;
     finished.pvLength = length;
     reporter.iterationDone(finished);
+}
+
+// A level plays one of the lines of its last finished depth, and answers
+// after a share of its budget, as a person at the board would.
+void Search::playAtLevel(const SearchLimits& limits) {
+    levelSeed = seedOrRunSeed(limits.strength.seed);
+    chooseLevelLine();
+    answerLikeAPerson(limits);
+}
+
+// The draw depends on the seed and on the position and search alone, so that
+// the same seed plays the same moves again.
+void Search::chooseLevelLine() {
+    int scores[MAX_LINES];
+    int count = 0;
+    while (count < lineCount && lines[count].pvLength > 0) {
+        scores[count] = lines[count].score;
+        ++count;
+    }
+    if (count < 2) return;
+    const std::uint64_t position = board->pawnKey ^ (static_cast<std::uint64_t>(board->hply) << 48);
+    const int chosen = chooseLine(scores, count, levelPlan, mixBits(levelSeed ^ mixBits(position ^ mixBits(nodes))));
+    if (chosen == 0) return;
+    const RootLine& line = lines[chosen];
+    std::copy(line.pv, line.pv + line.pvLength, pv[0]);
+    pvLength[0] = line.pvLength;
+    // The line played is reported last, so that the move answered heads it.
+    IterationReport played;
+    played.depth = lastFinishedDepth;
+    played.line = numberLines ? chosen : 0;
+    played.numbered = numberLines;
+    played.score = line.score;
+    played.nodes = nodes;
+    played.elapsedMs = nowMs() - startTime;
+    played.pv = line.pv;
+    played.pvLength = line.pvLength;
+    reporter.iterationDone(played);
+}
+
+// A weak level finds its move in a few thousand nodes; answering at once
+// would look like no person, and waiting out the whole budget would throw
+// the clock away. The wait varies from move to move and stays under the
+// move's budget and a share of the clock; a stop or quit heard by the input
+// hook ends it. Searches only a stop ends (infinite, ponder) do not wait.
+void Search::answerLikeAPerson(const SearchLimits& limits) {
+    if (limits.infinite || limits.ponder) return;
+    std::int64_t budget = 0;
+    if (limits.moveTimeMs != SearchLimits::NONE) {
+        budget = limits.moveTimeMs;
+    } else if (limits.clockMs && *limits.clockMs > 0) {
+        budget = std::min(
+            TimeManager::moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs),
+            *limits.clockMs / LEVEL_WAIT_CLOCK_SHARE);
+    }
+    budget -= limits.moveOverheadMs;
+    if (budget <= 0) return;
+    const double share = levelPlan.thinkPercent / 100.0 * (0.6 + 0.8 * unitDraw(mixBits(levelSeed ^ nodes)));
+    const std::int64_t wait = static_cast<std::int64_t>(static_cast<double>(budget) * share);
+    const std::int64_t until = startTime + std::min(wait, LEVEL_LONGEST_WAIT_MS);
+    while (nowMs() < until) {
+        if (inputHook != nullptr && inputHook(inputOwner)) return;
+        std::this_thread::sleep_for(LEVEL_WAIT_STEP);
+    }
 }
 
 }  // namespace kestrova

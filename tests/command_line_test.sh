@@ -28,7 +28,7 @@ expect_run() {
     rm -f "$out" "$err"
 }
 
-expect_run help 0 '^usage: kestrova \[bench \[DEPTH\] \| --help \| --version\]$' '' -- "$engine" --help
+expect_run help 0 '^usage: kestrova \[--elo N\] \[--seed N\] \| bench \[DEPTH\] \| --help \| --version$' '' -- "$engine" --help
 expect_run version 0 '^Kestrova 0\.6$' '' -- "$engine" --version
 expect_run unknown 2 '' '^usage: kestrova' -- "$engine" --frobnicate
 expect_run extra 2 '' '^kestrova: unknown argument --version$' -- "$engine" --version --help
@@ -39,6 +39,22 @@ expect_run bench_args 2 '' 'unknown argument bench' -- "$engine" bench 2 3
 # The last line of the bench is the closing line, with the depth's total.
 total=$("$engine" bench 2 | awk '/^depth 2 /{print $4}')
 [[ $("$engine" bench 2 | tail -n 1) == "$total nodes "*" nps" ]] || fail "bench: the last line is not the closing line"
+
+# A strength level: a number, clamped into the levels with a word on
+# standard error, or refused with the usage; a seed from 1 up.
+expect_run elo_garbage 2 '' '^kestrova: --elo needs a whole number' -- "$engine" --elo strong
+expect_run elo_missing 2 '' '^usage: kestrova' -- "$engine" --seed 3 --elo
+expect_run elo_twice 2 '' 'unknown argument --elo' -- "$engine" --elo 800 --elo 900
+expect_run seed_zero 2 '' '^kestrova: --seed needs a whole number from 1' -- "$engine" --elo 800 --seed 0
+expect_run elo_clamped 0 '^uciok$' '^kestrova: --elo 50 is taken as 600$' -- bash -c "printf 'uci\nquit\n' | '$engine' --elo 50"
+# Under xboard a level plays its moves, the same ones for the same seed.
+xboard_level_game() {
+    printf 'xboard\nprotover 2\nnew\nforce\nsetboard r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4\nlevel 0 1 0\ngo\n' |
+        timeout 30 "$engine" --elo 700 --seed 5 | grep '^move '
+}
+first_level_move=$(xboard_level_game)
+[[ $first_level_move =~ ^move\ [a-h][1-8][a-h][1-8]$ ]] || fail "xboard level: no move ($first_level_move)"
+[[ $(xboard_level_game) == "$first_level_move" ]] || fail "xboard level: another move for the same seed"
 
 # The first command chooses the protocol.
 expect_run uci 0 '^uciok$' '' -- bash -c "printf 'uci\nquit\n' | '$engine'"

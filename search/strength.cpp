@@ -1,0 +1,89 @@
+#include "search/strength.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+
+#include "search/score.h"
+
+namespace kestrova {
+
+namespace {
+
+// The levels the ratings between them are drawn from. Nodes carry most of
+// the strength, and each doubling of them is worth about the same, so they
+// grow geometrically from row to row; the depth cap keeps the weakest levels
+// from seeing the deeper tactics even in a small tree. The weaker the level,
+// the more root lines it weighs and the more readily it leaves the best one,
+// but never for a move more than its worst loss below it: a player of 600
+// still does not give a rook away every few moves.
+struct LevelRow {
+    int elo;
+    LevelPlan plan;
+};
+
+constexpr LevelRow LEVELS[] = {
+    {600, {1, 1024, 4, 150, 250, 35}},  {900, {2, 6000, 4, 90, 180, 40}},    {1200, {3, 12000, 3, 60, 120, 45}},
+    {1500, {5, 100000, 3, 30, 60, 50}}, {1800, {8, 1000000, 2, 10, 25, 50}},
+};
+int between(int low, int high, double t) { return static_cast<int>(std::lround(low + (high - low) * t)); }
+
+}  // namespace
+
+LevelPlan planFor(int elo) {
+    const int clamped = std::clamp(elo, LEVELS[0].elo, std::prev(std::end(LEVELS))->elo);
+    const LevelRow* upper = LEVELS + 1;
+    while (upper->elo < clamped) ++upper;
+    const LevelRow& lower = upper[-1];
+    const double t = static_cast<double>(clamped - lower.elo) / (upper->elo - lower.elo);
+    const LevelPlan& a = lower.plan;
+    const LevelPlan& b = upper->plan;
+    LevelPlan plan;
+    plan.depth = between(a.depth, b.depth, t);
+    plan.nodes = std::llround(static_cast<double>(a.nodes) * std::pow(static_cast<double>(b.nodes) / a.nodes, t));
+    plan.lines = between(a.lines, b.lines, t);
+    plan.temperatureCp = between(a.temperatureCp, b.temperatureCp, t);
+    plan.worstLossCp = between(a.worstLossCp, b.worstLossCp, t);
+    plan.thinkPercent = between(a.thinkPercent, b.thinkPercent, t);
+    return plan;
+}
+
+// A mate found is always played, and a move into a mate never chosen over
+// one that is not: those are no plausible second choices.
+int chooseLine(const int* scores, int count, const LevelPlan& plan, std::uint64_t random) {
+    if (count <= 1 || isMateScore(scores[0])) return 0;
+    double weights[8] = {};
+    const int considered = std::min<int>(count, static_cast<int>(std::size(weights)));
+    double total = 0;
+    for (int k = 0; k < considered; ++k) {
+        const int loss = scores[0] - scores[k];
+        if (isMateScore(scores[k]) || loss > plan.worstLossCp) continue;
+        weights[k] = std::exp(-static_cast<double>(loss) / std::max(plan.temperatureCp, 1));
+        total += weights[k];
+    }
+    // The top 53 bits as a fraction in [0, 1).
+    double draw = static_cast<double>(random >> 11) / static_cast<double>(1ULL << 53) * total;
+    for (int k = 0; k < considered; ++k) {
+        draw -= weights[k];
+        if (weights[k] > 0 && draw < 0) return k;
+    }
+    return 0;
+}
+
+// One seed for the whole run, from the clock, for levels given none.
+std::uint64_t seedOrRunSeed(std::uint64_t seed) {
+    static const std::uint64_t runSeed =
+        mixBits(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return seed != 0 ? seed : runSeed;
+}
+
+// SplitMix64's finaliser.
+std::uint64_t mixBits(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,52 @@
+// Playing strength below the engine's full strength: a level named by an Elo
+// rating, and what it takes away. A weaker player sees fewer moves ahead and
+// fewer positions, misses the deeper tactics and sometimes prefers a
+// plausible second-best move; a level takes the same away, and its choices
+// are drawn from a seed so that a test or a game can be replayed.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrova {
+
+struct StrengthLevel {
+    // The weakest level, and the rating from which the engine plays at full
+    // strength: a level at or above it takes nothing away.
+    static constexpr int LEAST_ELO = 600;
+    static constexpr int FULL_ELO = 1800;
+
+    bool limited = false;
+    int elo = FULL_ELO;
+    // The choices among candidate moves are drawn from this seed; 0 draws
+    // one for the run (seedOrRunSeed).
+    std::uint64_t seed = 0;
+
+    bool weakens() const { return limited && elo < FULL_ELO; }
+};
+
+// What a level allows a search: its deepest iteration and its nodes, the
+// root lines it weighs against each other, how far below the best a move it
+// may prefer may score, and how readily it prefers one.
+struct LevelPlan {
+    int depth = 0;
+    std::int64_t nodes = 0;
+    int lines = 1;
+    int temperatureCp = 1;  // a move this much worse is e (2.718...) times less likely
+    int worstLossCp = 0;    // never a move that loses more than this
+    int thinkPercent = 0;   // the share of the move's budget it takes to answer
+};
+
+LevelPlan planFor(int elo);
+
+// The line to play among `count` root lines scored best first: each one
+// within the plan's worst loss of the best is drawn with a weight that falls
+// with its loss; `random` is a uniform 64-bit draw.
+int chooseLine(const int* scores, int count, const LevelPlan& plan, std::uint64_t random);
+
+// The seed itself, or for 0 one drawn from the clock once per run.
+std::uint64_t seedOrRunSeed(std::uint64_t seed);
+
+// A well-mixed 64-bit number made from `x`: the draws of a level.
+std::uint64_t mixBits(std::uint64_t x);
+
+}  // namespace kestrova

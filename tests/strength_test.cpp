@@ -1,0 +1,256 @@
+// Strength levels: the plan of each rating, the choice among root lines, and
+// a level as the controller sees it (nothing changes with limiting off, the
+// same seed plays the same moves, every move is legal and none far below the
+// best, the answer comes after a while yet a stop is heard), and a short
+// match in which the weaker level loses.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "board/notation.h"
+#include "driver/engine.h"
+#include "driver/xboard_result.h"
+#include "search/strength.h"
+#include "tests/fixture.h"
+#include "tests/uci_session.h"
+
+namespace kestrova {
+namespace {
+
+constexpr const char* NO_BOOK = "setoption name OwnBook value false";
+constexpr const char* LIMIT = "setoption name UCI_LimitStrength value true";
+
+// Middle games and endings with real choices in them: open lines, a pawn
+// race, a piece en prise, a mate in one.
+const std::vector<std::string> POSITIONS = {
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "rnbqkbnr/ppp2ppp/8/3pp3/4P3/5Q2/PPPP1PPP/RNB1KBNR w KQkq - 0 3",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+};
+
+std::string bestMoveOf(const std::string& output) {
+    const std::size_t at = output.rfind("bestmove ");
+    return at == std::string::npos ? "" : output.substr(at + 9, output.find_first_of(" \n", at + 9) - at - 9);
+}
+
+// The moves a session plays over every position, one "go" each.
+std::vector<std::string> movesPlayed(const std::vector<std::string>& setup, const std::string& go) {
+    std::vector<std::string> moves;
+    for (const std::string& fen : POSITIONS) {
+        std::vector<std::string> lines = setup;
+        lines.push_back("position fen " + fen);
+        lines.push_back(go);
+        moves.push_back(bestMoveOf(uciSession(lines)));
+    }
+    return moves;
+}
+
+TEST(StrengthPlan, WeakerLevelsSeeLessAndStrayFurther) {
+    LevelPlan previous = planFor(StrengthLevel::LEAST_ELO);
+    EXPECT_EQ(planFor(0).nodes, previous.nodes);
+    EXPECT_EQ(planFor(-100000).depth, previous.depth);
+    for (int elo = StrengthLevel::LEAST_ELO + 50; elo <= StrengthLevel::FULL_ELO + 500; elo += 50) {
+        const LevelPlan plan = planFor(elo);
+        EXPECT_GE(plan.depth, previous.depth) << elo;
+        EXPECT_GE(plan.nodes, previous.nodes) << elo;
+        EXPECT_LE(plan.worstLossCp, previous.worstLossCp) << elo;
+        EXPECT_LE(plan.temperatureCp, previous.temperatureCp) << elo;
+        // Never a hung minor piece or worse, even at the bottom.
+        EXPECT_LT(plan.worstLossCp, 300) << elo;
+        EXPECT_GE(plan.lines, 1) << elo;
+        EXPECT_LE(plan.thinkPercent, 60) << elo;
+        previous = plan;
+    }
+}
+
+TEST(StrengthChoice, OnlyLinesWithinTheWorstLossAndTheBestMostOften) {
+    const LevelPlan plan = planFor(StrengthLevel::LEAST_ELO);
+    const int scores[] = {100, 60, 100 - plan.worstLossCp, 100 - plan.worstLossCp - 1, -MATE_SCORE + 5};
+    int chosen[5] = {};
+    for (std::uint64_t i = 1; i <= 20000; ++i) ++chosen[chooseLine(scores, 5, plan, mixBits(i))];
+    EXPECT_GT(chosen[0], chosen[1]);
+    EXPECT_GT(chosen[1], chosen[2]);
+    EXPECT_GT(chosen[2], 0);
+    EXPECT_EQ(chosen[3], 0) << "a line beyond the worst loss was played";
+    EXPECT_EQ(chosen[4], 0) << "a line into a mate was played";
+    // A mate found is always played; so is the only line.
+    const int mating[] = {MATE_SCORE - 3, 500, 490};
+    for (std::uint64_t i = 1; i <= 1000; ++i) EXPECT_EQ(chooseLine(mating, 3, plan, mixBits(i)), 0);
+    EXPECT_EQ(chooseLine(scores, 1, plan, ~0ULL), 0);
+}
+
+// The lines of a search but those that show the root move being searched,
+// which come only after a second, as fast or slow as the build is.
+std::string searchLines(const std::string& output) {
+    std::string kept;
+    for (const std::string& line : linesOf(withoutTimes(output)))
+        if (line.find(" currmove ") == std::string::npos && !line.starts_with("info string")) kept += line + '\n';
+    return kept;
+}
+
+// Limiting off, or a level at full strength, searches exactly as before:
+// the same lines, nodes and move.
+TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
+    const std::vector<std::string> plain = {NO_BOOK, "position fen " + POSITIONS[1], "go depth 5"};
+    const std::string expected = searchLines(uciSession(plain));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"setoption name UCI_Elo value 700", "setoption name Seed value 9"},
+          std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 100000"},
+          std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 700",
+                                   "setoption name UCI_LimitStrength value false"}}) {
+        std::vector<std::string> lines = options;
+        lines.insert(lines.end(), plain.begin(), plain.end());
+        EXPECT_EQ(searchLines(uciSession(lines)), expected) << asInput(options);
+    }
+}
+
+TEST(StrengthUci, OptionsAnnouncedAndBadValuesClampedOrRefused) {
+    const std::string handshake = uciSession({"uci"});
+    EXPECT_NE(handshake.find("option name UCI_LimitStrength type check default false\n"), std::string::npos);
+    EXPECT_NE(handshake.find("option name UCI_Elo type spin default 1800 min 600 max 1800\n"), std::string::npos);
+    EXPECT_NE(handshake.find("option name Seed type spin default 0 min 0 max 2147483647\n"), std::string::npos);
+    EXPECT_EQ(uciSession({"setoption name UCI_Elo value 5", "setoption name uci_elo value 99999999999999999999",
+                          "setoption name UCI_Elo value strong", "setoption name UCI_LimitStrength value yes",
+                          "setoption name Seed value -1"}),
+              "info string option UCI_Elo takes 600 to 1800: 5 is taken as 600\n"
+              "info string option UCI_Elo takes 600 to 1800: 99999999999999999999 is taken as 1800\n"
+              "info string option UCI_Elo takes a number from 600 to 1800, not strong\n"
+              "info string option UCI_LimitStrength takes true or false, not yes\n"
+              "info string option Seed takes 0 to 2147483647: -1 is taken as 0\n");
+}
+
+// The same seed plays the same moves; another seed, at a level that weighs
+// several lines, plays others somewhere.
+TEST(StrengthUci, ASeedReplaysTheSameMoves) {
+    const auto level = [](int elo, int seed) {
+        return std::vector<std::string>{NO_BOOK, LIMIT, "setoption name UCI_Elo value " + std::to_string(elo),
+                                        "setoption name Seed value " + std::to_string(seed)};
+    };
+    for (const int elo : {600, 1000, 1500}) {
+        const std::vector<std::string> first = movesPlayed(level(elo, 11), "go depth 20");
+        EXPECT_EQ(movesPlayed(level(elo, 11), "go depth 20"), first) << elo;
+        EXPECT_EQ(first[4], "d1d8") << "the mate in one is always played";
+    }
+    std::vector<std::vector<std::string>> bySeed;
+    for (int seed = 1; seed <= 6; ++seed) bySeed.push_back(movesPlayed(level(600, seed), "go nodes 100000"));
+    bool differ = false;
+    for (const auto& moves : bySeed) differ = differ || moves != bySeed[0];
+    EXPECT_TRUE(differ) << "six seeds played the same moves";
+}
+
+// Records the lines a search reports: the level's own choice comes last.
+struct LineRecorder final : SearchReporter {
+    std::vector<IterationReport> reports;
+    void iterationDone(const IterationReport& report) override { reports.push_back(report); }
+    void chosenWithoutReport(const IterationReport& report) override { reports.push_back(report); }
+    void remark(std::string_view) override {}
+};
+
+// Self-play at the weakest level, move after move: every move is legal, and
+// none scores more than the level's worst loss below the best line of its
+// depth.
+TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
+    const LevelPlan plan = planFor(StrengthLevel::LEAST_ELO);
+    LineRecorder recorder;
+    Engine engine(recorder);
+    engine.book().enabled = false;
+    int movesPlayed = 0;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        engine.board().newGame();
+        engine.board().generateMoves();
+        std::ostringstream results;
+        for (int ply = 0; ply < 160 && !checkGameEnd(engine.board(), results); ++ply) {
+            SearchLimits limits;
+            limits.strength = {true, StrengthLevel::LEAST_ELO, seed};
+            recorder.reports.clear();
+            engine.go(limits);
+            const std::optional<Move> move = engine.bestMove();
+            ASSERT_TRUE(move.has_value());
+            ASSERT_TRUE(engine.board().tryMove(*move)) << toText(*move);
+            const IterationReport& played = recorder.reports.back();
+            ASSERT_TRUE(played.pv[0].sameSquares(*move));
+            for (const IterationReport& report : recorder.reports) {
+                if (report.depth == played.depth && report.line == 0 && report.bound == ScoreBound::EXACT &&
+                    !isMateScore(report.score)) {
+                    EXPECT_LE(report.score - played.score, plan.worstLossCp) << toText(*move);
+                }
+            }
+            ASSERT_TRUE(engine.board().playGameMove(*move));
+            engine.board().generateMoves();
+            ++movesPlayed;
+        }
+    }
+    EXPECT_GT(movesPlayed, 200);
+}
+
+// A level on the clock answers after a share of its budget, not at once,
+// and a stop during that wait is answered at once.
+TEST(StrengthUciLive, ALevelTakesItsTimeYetHearsStop) {
+    using Clock = std::chrono::steady_clock;
+    LiveSession live;
+    for (const char* line : {NO_BOOK, LIMIT, "setoption name UCI_Elo value 700"}) live.send(line);
+    live.send("position fen " + POSITIONS[0]);
+    Clock::time_point began = Clock::now();
+    // A budget of 2 s: the weakest levels wait at least a fifth of it.
+    live.send("go wtime 60000 btime 60000");
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(300));
+    live.send("go wtime 6000000 btime 6000000");
+    ASSERT_TRUE(live.waitFor("info depth 1 "));
+    live.send("isready");
+    ASSERT_TRUE(live.waitFor("readyok", std::chrono::seconds(1)));
+    began = Clock::now();
+    live.send("stop");
+    ASSERT_TRUE(live.waitFor("bestmove ", std::chrono::seconds(2)));
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+}
+
+// Two levels play each other from the initial position, each seed giving
+// another game, colours alternating; the result is the stronger level's
+// score in points.
+double strongerScore(int weakElo, int strongElo, int games) {
+    struct Silent final : SearchReporter {
+        void iterationDone(const IterationReport&) override {}
+        void remark(std::string_view) override {}
+    } silent;
+    Engine engine(silent);
+    engine.book().enabled = false;
+    double points = 0;
+    for (int game = 0; game < games; ++game) {
+        Board& board = engine.board();
+        board.newGame();
+        board.generateMoves();
+        const int strongSide = game % 2 == 0 ? WHITE : BLACK;
+        std::ostringstream result;
+        int ply = 0;
+        for (; ply < 300 && !checkGameEnd(board, result); ++ply) {
+            SearchLimits limits;
+            const bool strongToMove = board.side == strongSide;
+            limits.strength = {true, strongToMove ? strongElo : weakElo, static_cast<std::uint64_t>(game + 1)};
+            engine.go(limits);
+            board.playGameMove(*engine.bestMove());
+            board.generateMoves();
+        }
+        const std::string said = result.str();
+        if (said.starts_with("1/2") || ply == 300) {
+            points += 0.5;
+        } else if (said.starts_with(strongSide == WHITE ? "1-0" : "0-1")) {
+            points += 1;
+        }
+    }
+    return points;
+}
+
+TEST(StrengthSlow, LowerLevelsLoseToHigherOnes) {
+    constexpr int GAMES = 10;
+    EXPECT_GE(strongerScore(600, 1100, GAMES), 0.7 * GAMES);
+    EXPECT_GE(strongerScore(900, 1400, GAMES), 0.7 * GAMES);
+}
+
+}  // namespace
+}  // namespace kestrova
