@@ -1,10 +1,13 @@
 // The engine in its Web Worker, spoken to in UCI. Every line the page sends
 // is built here from values the page has checked: moves that chess.js has
-// played, and a move time from the page's own list.
+// played, a move time and a strength from the page's own lists.
 
 import { moveOfText, parseInfo } from './uci_info.js';
 
 const MOVE_TEXT = /^[a-h][1-8][a-h][1-8][qrbn]?$/;
+// The strengths the engine can be set to (UCI_Elo); anything else is its full
+// strength.
+const LEVELS = { least: 600, most: 1800 };
 
 export class Engine {
   // `onInfo(info)` hears the thinking of the search in progress,
@@ -47,10 +50,17 @@ export class Engine {
 
   // Searches the game from the initial position after `moves` (chess.js's
   // verbose move records) for `moveTimeMs` milliseconds.
-  search(moves, moveTimeMs) {
+  search(moves, moveTimeMs, elo = 0) {
     const texts = moves.map((move) => move.from + move.to + (move.promotion ?? ''));
     if (!texts.every((text) => MOVE_TEXT.test(text))) throw new Error('a move the engine cannot be given');
     const time = Math.max(1, Math.floor(Number(moveTimeMs) || 1000));
+    const level = Number.isInteger(elo) && elo >= LEVELS.least && elo <= LEVELS.most ? elo : 0;
+    if (level === 0) {
+      this.send('setoption name UCI_LimitStrength value false');
+    } else {
+      this.send('setoption name UCI_LimitStrength value true');
+      this.send(`setoption name UCI_Elo value ${level}`);
+    }
     this.send('position startpos' + (texts.length ? ' moves ' + texts.join(' ') : ''));
     this.send(`go movetime ${time}`);
     this.searches.push({ abandoned: false });

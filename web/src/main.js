@@ -11,11 +11,14 @@ import { moveOfText, scoreText } from './uci_info.js';
 
 const MOVE_TIMES_MS = [200, 500, 1000, 2000, 5000, 10000];
 const DEFAULT_MOVE_TIME_MS = 1000;
+// The engine's calibrated levels (its UCI_Elo), and 0 for its full strength.
+const STRENGTHS = [0, 600, 800, 1000, 1200, 1400, 1600];
 
 const elements = {
   board: document.getElementById('board'),
   colour: document.getElementById('colour'),
   moveTime: document.getElementById('move-time'),
+  strength: document.getElementById('strength'),
   newGame: document.getElementById('new-game'),
   takeBack: document.getElementById('take-back'),
   flip: document.getElementById('flip'),
@@ -37,6 +40,10 @@ const board = new Chessboard(elements.board, {
 for (const ms of MOVE_TIMES_MS) {
   const option = new Option(`${ms / 1000} s`, String(ms), false, ms === DEFAULT_MOVE_TIME_MS);
   elements.moveTime.add(option);
+}
+for (const elo of STRENGTHS) {
+  const option = new Option(elo === 0 ? 'Full' : `About ${elo} Elo`, String(elo), false, elo === 0);
+  elements.strength.add(option);
 }
 
 const engine = new Engine('./engine/kestrova-worker.js', {
@@ -95,7 +102,7 @@ function nextTurn() {
     board.enableMoveInput(handleInput, playerColour);
   } else {
     showStatus('Kestrova is thinking…');
-    engine.search(game.history({ verbose: true }), Number(elements.moveTime.value));
+    engine.search(game.history({ verbose: true }), Number(elements.moveTime.value), Number(elements.strength.value));
   }
 }
 

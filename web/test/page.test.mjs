@@ -226,6 +226,28 @@ test('a take-back while the engine thinks: its answer to the taken-back move is 
   await page.close();
 });
 
+// A strength chosen on the page: the engine still answers every move with a
+// legal one, and still shows its thinking.
+test('a game at a chosen strength', async () => {
+  const { page, errors } = await openPage();
+  await waitForStatus(page, /^Your move/);
+  await page.selectOption('#strength', '600');
+  await page.selectOption('#move-time', '200');
+  let plies = 0;
+  for (let turn = 0; turn < 3; turn++) {
+    const legal = (await replayedGame(page)).moves({ verbose: true });
+    await playerMove(page, legal[0].from, legal[0].to);
+    plies += 2;
+    await waitForPlies(page, plies);
+    assert.equal((await replayedGame(page)).history().length, plies, 'every reply legal');
+    await waitForStatus(page, /^Your move/);
+    await page.waitForTimeout(400);  // the board's animation of the reply
+  }
+  assert.match(await page.locator('#thinking').textContent(), /^depth \d+ /);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 // The worker as another web GUI would embed it: strings in, one line per
 // message out, whatever else it is sent passed over, {end: true} the end of
 // its input.
