@@ -125,7 +125,7 @@ private:
     void announceRootMove(const Move& move, int number);
     int movesFinishedAtRoot(int slot) const;
     void report(int score);
-    void reportLine(const Move* line, int length, int score, int index);
+    void reportLine(int depth, const Move* line, int length, int score, int index);
     void updatePv(const Move& move);
     bool mustStop();
     bool inputAsksToStop();

@@ -279,17 +279,18 @@ void Search::announceRootMove(const Move& move, int number) {
 
 void Search::report(int score) {
     if (lineCount == 1) {
-        reportLine(pv[0], pvLength[0], score, 0);
+        reportLine(iterationDepth, pv[0], pvLength[0], score, 0);
     } else {
-        for (int k = 0; k < shownLines; ++k) reportLine(lines[k].pv, lines[k].pvLength, lines[k].score, k);
+        for (int k = 0; k < shownLines; ++k)
+            reportLine(iterationDepth, lines[k].pv, lines[k].pvLength, lines[k].score, k);
     }
     std::copy(pv[0], pv[0] + pvLength[0], lastReportedLine);
     lastReportedLength = pvLength[0];
 }
 
-void Search::reportLine(const Move* line, int length, int score, int index) {
+void Search::reportLine(int depth, const Move* line, int length, int score, int index) {
     IterationReport finished;
-    finished.depth = iterationDepth;
+    finished.depth = depth;
     finished.line = index;
     finished.numbered = numberLines;
     finished.score = score;
@@ -325,16 +326,7 @@ void Search::chooseLevelLine() {
     std::copy(line.pv, line.pv + line.pvLength, pv[0]);
     pvLength[0] = line.pvLength;
     // The line played is reported last, so that the move answered heads it.
-    IterationReport played;
-    played.depth = lastFinishedDepth;
-    played.line = numberLines ? chosen : 0;
-    played.numbered = numberLines;
-    played.score = line.score;
-    played.nodes = nodes;
-    played.elapsedMs = nowMs() - startTime;
-    played.pv = line.pv;
-    played.pvLength = line.pvLength;
-    reporter.iterationDone(played);
+    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score, numberLines ? chosen : 0);
 }
 
 // A weak level finds its move in a few thousand nodes; answering at once
