@@ -250,14 +250,22 @@ TEST(UciLive, APonderHitAfterTheBudgetIsSpentAnswersAtOnce) {
     EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::milliseconds(1500)));
 }
 
+// The output of a session without its times and without the root moves a
+// search names once it has run a second, which a slow build reaches and a
+// fast one does not.
+std::string searchOutput(const std::vector<std::string>& lines) {
+    std::string kept;
+    for (const std::string& line : linesOf(withoutTimes(answeredUciSession(lines))))
+        if (line.find(" currmove ") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 TEST(UciOptions, HashSizesTheCacheAndNeverTheSearch) {
-    const std::string plain = withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 4"}));
+    const std::string plain = searchOutput({fen(KIWIPETE), "go depth 4"});
     for (const std::string hash : {"1", "64"})
-        EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"})),
-                  plain);
-    EXPECT_EQ(
-        withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"})),
-        withoutTimes(answeredUciSession({fen(KIWIPETE), "go depth 3", "go depth 4"})));
+        EXPECT_EQ(searchOutput({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"}), plain);
+    EXPECT_EQ(searchOutput({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"}),
+              searchOutput({fen(KIWIPETE), "go depth 3", "go depth 4"}));
 }
 
 TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {

@@ -127,7 +127,7 @@ std::vector<std::string> iterations(const std::string& output) {
     for (const std::string& line : linesOf(output)) {
         std::istringstream words(line);
         std::string depth, score, field, value, nodes, rest;
-        if (line.starts_with("info depth ")) {
+        if (line.starts_with("info depth ") && line.find(" pv ") != std::string::npos) {
             words >> field >> field >> depth >> field >> field >> score >> field >> nodes;
             std::getline(words, rest);
             rest = rest.substr(rest.find(" pv") + 3);
