@@ -120,6 +120,7 @@ void UciLoop::go(std::string_view arguments) {
     limits.multiPv = options.multiPv;
     limits.moveOverheadMs = options.moveOverheadMs;
     limits.strength = options.strength;
+    limits.clockUse = ClockUse::TARGET_AND_LIMIT;
     chooseSearchMoves(command.searchMoveTexts, limits.searchMoves);
     infinite = limits.infinite;
     pondering = limits.ponder;

@@ -29,6 +29,15 @@ constexpr int DEEPEST_ASKED = 1000;
 // Most lines a search shows at once: more than any position has legal moves.
 constexpr int MAX_LINES = 256;
 
+// How a search on the clock finds its move's time. A budget the move keeps
+// to, iterations beginning only while their predicted time fits it: the
+// rule xboard's controllers have always seen. Or a target the search
+// stretches while its best move is in doubt, an iteration given up at a
+// hard limit a few times the target: more of the clock goes to the moves
+// that need it. A level below full strength keeps to the budget either way,
+// its time being a person's.
+enum class ClockUse { BUDGET, TARGET_AND_LIMIT };
+
 // Root moves the controller chose to search alone; none chosen means all.
 struct RootMoveChoice {
     Move moves[MAX_POSITION_MOVES] = {};
@@ -58,6 +67,7 @@ struct SearchLimits {
     std::int64_t incrementMs = 0;
     int movesPerControl = 0;
     int movesDone = 0;
+    ClockUse clockUse = ClockUse::BUDGET;
 
     // Until stopped, whatever it finds; on the opponent's time, until the
     // controller says the expected move was played (then the clock or the

@@ -210,6 +210,7 @@ void Search::deepen() {
         if (stopped) return;
         lastIterationMs = nowMs() - began;
         time.recordIteration(iterationDepth, static_cast<int>(lastIterationMs));
+        time.weighIteration(iterationDepth > 1 && !pv[0][0].sameMove(lastReportedLine[0]), score);
         lastFinishedPvLength = pvLength[0];
         lastFinishedDepth = iterationDepth;
         report(score);

@@ -18,6 +18,23 @@ constexpr int DEPTH_GROWTH = 6;
 // near the end of a period, where the budget is a third or half of the clock,
 // starting it would waste much of what is left.
 constexpr int CLOCK_SHARE = 8;
+// A clock used by target and limit shares itself among the moves to go (this
+// many when the rest of the game is one period), and spends three quarters of
+// the increment as it comes.
+constexpr int MOVES_TO_GO_GUESS = 25;
+// The target is stretched, at most this many times, while the best move is in
+// doubt: a change of best move adds DOUBT_STRETCH of a target, halving with
+// every iteration that keeps the move, and a score falling over an iteration
+// adds up to half a target, the whole half from a fall of SCORE_FALL_COUNTED.
+constexpr double MOST_STRETCH = 3.0;
+constexpr double DOUBT_STRETCH = 0.6;
+constexpr int SCORE_FALL_COUNTED = 100;
+// The iteration in progress is given up at this many targets. A deeper one
+// begins only while the time spent is under half the stretched target: it
+// will take several times the last, and one given up at the hard limit has
+// spent most of that time on its first moves alone.
+constexpr int HARD_LIMIT_TARGETS = 5;
+constexpr double BEGIN_SHARE_OF_TARGET = 0.5;
 // Should an iteration run on regardless, it is given up once the move has
 // taken this fraction of the clock, and the best root move finished so far is
 // played: an overrun of the budget costs a share of the clock, never the game.
@@ -63,6 +80,10 @@ void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
     limits = searchLimits;
     startedAt = now;
     deadline = flagFall = hardStop = nodeCap = NEVER;
+    byTarget = false;
+    bestMoveDoubt = 0;
+    scoreFall = 0;
+    lastScore.reset();
     deepest = depthAsked(limits);
     if (limits.analysis) {
         searchPace = SearchPace::ANALYSIS;
@@ -79,17 +100,40 @@ void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
     } else if (limits.clockMs) {
         startOnTheClock(now);
         hardStop = emergencyStop(clockAfterOverhead(), now);
+        if (byTarget) hardStop = std::min(hardStop, deadline);
     } else {
         searchPace = SearchPace::BOUNDED;
     }
 }
 
-// The move's budget counts from the start of the search, the clock from now.
+// The move's budget, or its target and limit, count from the start of the
+// search, the clock from now.
 void TimeManager::startOnTheClock(std::int64_t now) {
     searchPace = SearchPace::CLOCK;
-    deadline = startedAt +
-               afterOverhead(moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs));
     flagFall = now + *clockAfterOverhead();
+    byTarget = limits.clockUse == ClockUse::TARGET_AND_LIMIT && !limits.strength.weakens() && *limits.clockMs > 0;
+    if (byTarget) {
+        planTarget(*clockAfterOverhead());
+        deadline = startedAt + std::min(targetMs * HARD_LIMIT_TARGETS, *clockAfterOverhead() / EMERGENCY_SHARE);
+    } else {
+        deadline = startedAt + afterOverhead(moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl,
+                                                        *limits.clockMs));
+    }
+}
+
+// Never more than the emergency share of the clock, even on the last move of
+// a period, whose clock is about to be refilled.
+void TimeManager::planTarget(std::int64_t clockMs) {
+    const std::int64_t toGo = limits.movesPerControl > 0
+                                  ? std::max<std::int64_t>(std::int64_t{limits.movesPerControl} - limits.movesDone, 1)
+                                  : MOVES_TO_GO_GUESS;
+    const std::int64_t share = clockMs / (toGo + 1);
+    targetMs = std::min(share + limits.incrementMs * 3 / 4, clockMs / EMERGENCY_SHARE);
+}
+
+std::int64_t TimeManager::stretchedTarget() const {
+    const double stretch = (1 + DOUBT_STRETCH * bestMoveDoubt) * (1 + 0.5 * scoreFall / SCORE_FALL_COUNTED);
+    return static_cast<std::int64_t>(static_cast<double>(targetMs) * std::min(stretch, MOST_STRETCH));
 }
 
 // What is left of a time once the overhead is taken off it; never below 0.
@@ -104,13 +148,15 @@ std::optional<std::int64_t> TimeManager::clockAfterOverhead() const {
     return std::max<std::int64_t>(*limits.clockMs - limits.moveOverheadMs, 1);
 }
 
-// Begin a deeper iteration only when its predicted duration fits the time
-// left, and a safe share of the clock. The prediction is the timing table's,
+// On a target, a deeper iteration begins while the time spent is under a
+// share of the stretched target. On a budget, it begins only when its
+// predicted duration fits the time left, and a safe share of the clock. The prediction is the timing table's,
 // but never less than this search's own last iteration grown by the usual
 // factor: a position whose tree is bushier than those the table was measured
 // on would otherwise start an iteration that overruns the clock. One that
 // overruns all the same is given up at stopAt.
 bool TimeManager::roomForIteration(int depth, std::int64_t lastIterationMs, std::int64_t now) const {
+    if (byTarget) return static_cast<double>(now - startedAt) < BEGIN_SHARE_OF_TARGET * stretchedTarget();
     const std::int64_t predicted = std::max<std::int64_t>(depthEstimate[depth], lastIterationMs * DEPTH_GROWTH);
     return deadline - now > predicted && (flagFall - now) / CLOCK_SHARE > predicted;
 }
@@ -146,6 +192,14 @@ void TimeManager::recordIteration(int depth, int elapsedMs) {
         depthMeasured[depth] = true;
     }
     if (!depthMeasured[depth + 1]) depthEstimate[depth + 1] = depthEstimate[depth] * DEPTH_GROWTH;
+}
+
+// Mate scores rise and fall by whole plies: no measure of doubt.
+void TimeManager::weighIteration(bool bestMoveChanged, int score) {
+    bestMoveDoubt = bestMoveDoubt / 2 + (bestMoveChanged ? 1 : 0);
+    const bool comparable = lastScore && !isMateScore(*lastScore) && !isMateScore(score);
+    scoreFall = comparable ? std::clamp(*lastScore - score, 0, SCORE_FALL_COUNTED) : 0;
+    lastScore = score;
 }
 
 // From the ponder hit on, the search is the one the limits would have asked

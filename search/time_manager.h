@@ -43,6 +43,9 @@ public:
     bool endsAfter(int depth, int score, std::int64_t nodes, std::int64_t now) const;
     // The predictions learn from every timed iteration.
     void recordIteration(int depth, int elapsedMs);
+    // How settled a finished iteration leaves the search: whether its best
+    // move is another than the one of the iteration before, and its score.
+    void weighIteration(bool bestMoveChanged, int score);
 
     // The expected move was played: from `now` the move time or the clock
     // applies, and the time to stop is returned. A search with neither keeps
@@ -51,6 +54,8 @@ public:
 
 private:
     void startOnTheClock(std::int64_t now);
+    void planTarget(std::int64_t clockMs);
+    std::int64_t stretchedTarget() const;
     std::int64_t afterOverhead(std::int64_t ms) const;
     std::optional<std::int64_t> clockAfterOverhead() const;
 
@@ -58,10 +63,19 @@ private:
     std::int64_t startedAt = 0;
     SearchPace searchPace = SearchPace::BOUNDED;
     int deepest = MAX_TIMED_DEPTH;
-    std::int64_t deadline = NEVER;  // the move's budget runs out
+    std::int64_t deadline = NEVER;  // the move's budget runs out; with a target, its hard limit
     std::int64_t flagFall = NEVER;  // the clock runs out
     std::int64_t hardStop = NEVER;
     std::int64_t nodeCap = NEVER;
+
+    // The clock used by a target and a hard limit: the target (ms from the
+    // start), how much the best move's changes put it in doubt, the score's
+    // fall over the last iteration, and the score that iteration began from.
+    bool byTarget = false;
+    std::int64_t targetMs = 0;
+    double bestMoveDoubt = 0;
+    int scoreFall = 0;
+    std::optional<int> lastScore;
 
     // Iteration timing per depth, kept for the whole run, so that predictions
     // carry over from move to move and game to game: the last three

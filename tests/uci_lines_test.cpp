@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "search/score.h"
 #include "search/time_manager.h"
 #include "tests/uci_session.h"
 
@@ -288,6 +289,64 @@ TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {
     clock.clockMs = 20;
     time.start(clock, 0);
     EXPECT_EQ(time.stopAt(), 0);
+}
+
+// Under UCI at full strength a move has a target, a twenty-sixth of the clock
+// when no moves to go are given, and a hard limit of five targets; deeper
+// iterations begin while under half the target, stretched while the best
+// move is in doubt or the score falls.
+TEST(TimeRules, ATargetStretchesWithDoubtUpToItsHardLimit) {
+    SearchLimits clock;
+    clock.clockMs = 26030;
+    clock.moveOverheadMs = 30;  // a clock of 26000: a target of 1000, a hard limit of 5000
+    clock.clockUse = ClockUse::TARGET_AND_LIMIT;
+    TimeManager time;
+    time.start(clock, 0);
+    EXPECT_EQ(time.stopAt(), 5000);
+    EXPECT_TRUE(time.roomForIteration(2, 0, 499));
+    EXPECT_FALSE(time.roomForIteration(2, 0, 500));
+
+    time.weighIteration(true, 50);  // a new best move: 1.6 targets
+    EXPECT_TRUE(time.roomForIteration(3, 0, 799));
+    EXPECT_FALSE(time.roomForIteration(3, 0, 800));
+    time.weighIteration(false, -50);  // the doubt halves, the score falls a pawn: 1.3 * 1.5 targets
+    EXPECT_TRUE(time.roomForIteration(4, 0, 974));
+    EXPECT_FALSE(time.roomForIteration(4, 0, 975));
+    for (int i = 0; i < 10; ++i) time.weighIteration(true, -500 * i);
+    EXPECT_FALSE(time.roomForIteration(5, 0, 1500)) << "never more than three targets";
+
+    time.start(clock, 0);
+    time.weighIteration(false, 0);
+    time.weighIteration(false, -MATE_SCORE + 5);
+    EXPECT_FALSE(time.roomForIteration(3, 0, 500)) << "a mate score is no fall";
+}
+
+TEST(TimeRules, ATargetKeepsToTheClockAndLevelsKeepTheBudget) {
+    SearchLimits clock;
+    clock.clockUse = ClockUse::TARGET_AND_LIMIT;
+    clock.clockMs = 4000;
+    clock.movesPerControl = 1;  // the last move of a period still keeps three quarters of the clock
+    TimeManager time;
+    time.start(clock, 0);
+    EXPECT_EQ(time.stopAt(), 1000);
+    EXPECT_TRUE(time.roomForIteration(2, 0, 499));
+    EXPECT_FALSE(time.roomForIteration(2, 0, 500));
+
+    clock.movesPerControl = 0;
+    clock.clockMs = 100;
+    clock.incrementMs = 1000;  // an increment larger than the clock
+    time.start(clock, 0);
+    EXPECT_EQ(time.stopAt(), 25);
+
+    SearchLimits level = clock;
+    level.clockMs = 60000;
+    level.incrementMs = 0;
+    level.strength.limited = true;
+    level.strength.elo = 1000;
+    time.start(level, 0);
+    EXPECT_EQ(time.stopAt(), 15000) << "a level keeps the budget of 2000 ms and the emergency share";
+    EXPECT_TRUE(time.roomForIteration(2, 0, 1999));
+    EXPECT_FALSE(time.roomForIteration(2, 0, 2000));
 }
 
 TEST(TimeRules, APonderHitPutsTheSearchOnTheClockFromTheStartOfPondering) {
