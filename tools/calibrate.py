@@ -125,15 +125,18 @@ def format_rating(value):
 def print_table(args, results, out=sys.stdout):
     ratings = chained_ratings(args.levels, results)
     out.write(f"time control {args.tc}; 95% error margins\n\n")
-    out.write("| requested | measured | error | games | against | W-D-L |\n|---|---|---|---|---|---|\n")
+    out.write("| requested | measured | error | games | against | W-D-L | error of this match alone |\n"
+              "|---|---|---|---|---|---|---|\n")
     for level in sorted(args.levels):
         wins, draws, losses = results.get(level, (0, 0, 0))
         kind, reference = opponent_of(level, args.levels)
         against = f"Stockfish {reference}" if kind == "stockfish" else f"Kestrova {reference}"
         name = f"{level} (full strength)" if level >= KESTROVA_FULL else str(level)
         rating, margin = ratings.get(level, (math.nan, math.nan))
+        estimate = elo.estimate(wins, draws, losses)
+        own = estimate.margin if estimate is not None else math.nan
         out.write(f"| {name} | {format_rating(rating)} | ±{format_rating(margin)} | {wins + draws + losses}"
-                  f" | {against} | {wins}-{draws}-{losses} |\n")
+                  f" | {against} | {wins}-{draws}-{losses} | ±{format_rating(own)} |\n")
     out.flush()
 
 
