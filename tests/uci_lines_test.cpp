@@ -332,6 +332,12 @@ TEST(TimeRules, ATargetKeepsToTheClockAndLevelsKeepTheBudget) {
     EXPECT_TRUE(time.roomForIteration(2, 0, 499));
     EXPECT_FALSE(time.roomForIteration(2, 0, 500));
 
+    clock.movesPerControl = 40;  // every one of the moves to go counts, however many
+    clock.clockMs = 41000;
+    time.start(clock, 0);
+    EXPECT_EQ(time.stopAt(), 5000);
+    EXPECT_FALSE(time.roomForIteration(2, 0, 500));
+
     clock.movesPerControl = 0;
     clock.clockMs = 100;
     clock.incrementMs = 1000;  // an increment larger than the clock
