@@ -150,11 +150,12 @@ std::optional<std::int64_t> TimeManager::clockAfterOverhead() const {
 
 // On a target, a deeper iteration begins while the time spent is under a
 // share of the stretched target. On a budget, it begins only when its
-// predicted duration fits the time left, and a safe share of the clock. The prediction is the timing table's,
-// but never less than this search's own last iteration grown by the usual
-// factor: a position whose tree is bushier than those the table was measured
-// on would otherwise start an iteration that overruns the clock. One that
-// overruns all the same is given up at stopAt.
+// predicted duration fits the time left, and a safe share of the clock. The
+// prediction is the timing table's, but never less than this search's own
+// last iteration grown by the usual factor: a position whose tree is bushier
+// than those the table was measured on would otherwise start an iteration
+// that overruns the clock. One that overruns all the same is given up at
+// stopAt.
 bool TimeManager::roomForIteration(int depth, std::int64_t lastIterationMs, std::int64_t now) const {
     if (byTarget) return static_cast<double>(now - startedAt) < BEGIN_SHARE_OF_TARGET * stretchedTarget();
     const std::int64_t predicted = std::max<std::int64_t>(depthEstimate[depth], lastIterationMs * DEPTH_GROWTH);
