@@ -123,7 +123,7 @@ std::vector<std::string> UciOptions::set(std::string_view arguments, Engine& eng
             strength.elo = *elo;
     } else if (sameLetters(name, "Seed")) {
         if (const auto seed = spinValue("Seed", value, 0, MOST_SEED, said))
-            strength.seed = static_cast<unsigned>(*seed);
+            strength.seed = static_cast<std::uint64_t>(*seed);
     } else {
         said.push_back("no option named " + quoted(name));
     }

@@ -63,8 +63,7 @@ int chooseLine(const int* scores, int count, const LevelPlan& plan, std::uint64_
         weights[k] = std::exp(-static_cast<double>(loss) / std::max(plan.temperatureCp, 1));
         total += weights[k];
     }
-    // The top 53 bits as a fraction in [0, 1).
-    double draw = static_cast<double>(random >> 11) / static_cast<double>(1ULL << 53) * total;
+    double draw = unitDraw(random) * total;
     for (int k = 0; k < considered; ++k) {
         draw -= weights[k];
         if (weights[k] > 0 && draw < 0) return k;
@@ -78,6 +77,8 @@ std::uint64_t seedOrRunSeed(std::uint64_t seed) {
         mixBits(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return seed != 0 ? seed : runSeed;
 }
+
+double unitDraw(std::uint64_t bits) { return static_cast<double>(bits >> 11) / static_cast<double>(1ULL << 53); }
 
 // SplitMix64's finaliser.
 std::uint64_t mixBits(std::uint64_t x) {

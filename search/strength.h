@@ -49,4 +49,7 @@ std::uint64_t seedOrRunSeed(std::uint64_t seed);
 // A well-mixed 64-bit number made from `x`: the draws of a level.
 std::uint64_t mixBits(std::uint64_t x);
 
+// A uniform draw in [0, 1) from the top 53 bits of a 64-bit draw.
+double unitDraw(std::uint64_t bits);
+
 }  // namespace kestrova

@@ -26,9 +26,6 @@ constexpr std::int64_t LEVEL_LONGEST_WAIT_MS = 30000;
 // How often a level that waits to answer looks for input.
 constexpr auto LEVEL_WAIT_STEP = std::chrono::milliseconds(2);
 
-// A uniform draw in [0, 1) from the top 53 bits.
-double unitDraw(std::uint64_t bits) { return static_cast<double>(bits >> 11) / static_cast<double>(1ULL << 53); }
-
 }  // namespace
 
 std::int64_t nowMs() {
