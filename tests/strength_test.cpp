@@ -45,7 +45,7 @@ std::vector<std::string> movesPlayed(const std::vector<std::string>& setup, cons
         std::vector<std::string> lines = setup;
         lines.push_back("position fen " + fen);
         lines.push_back(go);
-        moves.push_back(bestMoveOf(uciSession(lines)));
+        moves.push_back(bestMoveOf(answeredUciSession(lines)));
     }
     return moves;
 }
@@ -97,7 +97,7 @@ std::string searchLines(const std::string& output) {
 // the same lines, nodes and move.
 TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
     const std::vector<std::string> plain = {NO_BOOK, "position fen " + POSITIONS[1], "go depth 5"};
-    const std::string expected = searchLines(uciSession(plain));
+    const std::string expected = searchLines(answeredUciSession(plain));
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"setoption name UCI_Elo value 700", "setoption name Seed value 9"},
           std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 100000"},
@@ -105,7 +105,7 @@ TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
                                    "setoption name UCI_LimitStrength value false"}}) {
         std::vector<std::string> lines = options;
         lines.insert(lines.end(), plain.begin(), plain.end());
-        EXPECT_EQ(searchLines(uciSession(lines)), expected) << asInput(options);
+        EXPECT_EQ(searchLines(answeredUciSession(lines)), expected) << asInput(options);
     }
 }
 

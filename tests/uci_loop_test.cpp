@@ -186,7 +186,7 @@ void expectBookMoveWithItsLine(const std::string& out) {
 
 TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     for (int game = 0; game < 5; ++game) {
-        const std::string out = uciSession({"position startpos", "go wtime 60000 btime 60000"});
+        const std::string out = answeredUciSession({"position startpos", "go wtime 60000 btime 60000"});
         expectBookMoveWithItsLine(out);
         EXPECT_TRUE(FIRST_BOOK_MOVES.count(bestMoveOf(out))) << out;
     }
@@ -201,14 +201,14 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     std::set<std::string> continuations;
     for (int i = 0; i < candidates.size; ++i) continuations.insert(toText(candidates.moves[i]));
     for (int game = 0; game < 5; ++game) {
-        const std::string reply = uciSession({"position startpos moves e2e4 c7c5 g1f3", "go depth 5"});
+        const std::string reply = answeredUciSession({"position startpos moves e2e4 c7c5 g1f3", "go depth 5"});
         expectBookMoveWithItsLine(reply);
         EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
     }
 
     // The book's one line cut short is reported as UCI reports what it
     // does not know.
-    EXPECT_TRUE(uciSession({"position startpos moves a2a3", "go depth 1"})
+    EXPECT_TRUE(answeredUciSession({"position startpos moves a2a3", "go depth 1"})
                     .starts_with("info string Book error:*a2a3 a6a*\ninfo depth 1 "));
 
     // The same position as text, or with the book switched off, is searched.
@@ -216,7 +216,7 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     EXPECT_EQ(iterations(answeredUciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
     EXPECT_EQ(iterations(answeredUciSession({NO_BOOK, "position startpos", "go depth 2"})).size(), 2u);
     // Analysis and pondering always search.
-    const std::string analysis = uciSession({"position startpos", "go infinite depth 2"});
+    const std::string analysis = uciSessionEndedAfter({"position startpos", "go infinite depth 2"}, "info depth 2 ");
     EXPECT_EQ(iterations(analysis).size(), 2u);
     EXPECT_TRUE(analysis.ends_with("bestmove d2d4 ponder d7d5\n")) << analysis;
 }
@@ -375,7 +375,7 @@ TEST(UciGo, TheEndOfInputStopsAnySearch) {
         const std::string out = uciSession({fen(ITALIAN), go});
         EXPECT_TRUE(linesOf(out).back().starts_with("bestmove ")) << go << "\n" << out;
         EXPECT_LT(iterations(out).size(), 10u) << out;
-        EXPECT_TRUE(uciSession({fen(MATE_IN_ONE), go}).ends_with("bestmove d1d8\n")) << go;
+        EXPECT_TRUE(uciSessionEndedAfter({fen(MATE_IN_ONE), go}, "info depth 1 ").ends_with("bestmove d1d8\n")) << go;
     }
 }
 

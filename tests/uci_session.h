@@ -169,4 +169,15 @@ inline std::string answeredUciSession(const std::vector<std::string>& lines) {
     return live.outputBuffer.text();
 }
 
+// The script sent at once, the input closed as soon as a written line begins
+// with `heard`: a search that has reached a known point and is then stopped
+// by the end of input, however fast or slow the machine is.
+inline std::string uciSessionEndedAfter(const std::vector<std::string>& lines, const std::string& heard) {
+    LiveSession live;
+    for (const std::string& line : lines) live.send(line);
+    live.waitFor(heard);
+    live.finish();
+    return live.outputBuffer.text();
+}
+
 }  // namespace kestrova
