@@ -45,6 +45,11 @@ public:
     // has none. It tries moves as a search does (search/root_moves.h).
     std::optional<Move> firstLegalMove() { return firstLegalRootMove(*position); }
 
+    // The cache in whole megabytes; false, and the cache as it was, when the
+    // machine cannot give that much.
+    bool resizeHash(int megabytes);
+    void clearHash();
+
 private:
     // The board (about 3 MB: the move stack of every ply, the game's history
     // and the pawn cache) and the searcher (the principal-variation triangle,

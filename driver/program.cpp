@@ -1,17 +1,17 @@
 #include "driver/program.h"
 
-#include <algorithm>
-#include <charconv>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/bench.h"
 #include "driver/command_text.h"
+#include "driver/options.h"
 #include "driver/uci_loop.h"
 #include "driver/version.h"
 #include "driver/xboard_loop.h"
@@ -48,7 +48,13 @@ constexpr std::string_view HELP_END =
     std::exit(0);
 }
 
-int speakProtocol(const kestrova::StrengthLevel& level) {
+// What setting the command line's options has to say goes to standard
+// error: standard output belongs to the protocol.
+void sayAboutOptions(const std::vector<std::string>& said) {
+    for (const std::string& line : said) std::cerr << "kestrova: " << line << '\n';
+}
+
+int speakProtocol(const std::vector<kestrova::OptionSetting>& settings) {
     // xboard interrupts engines that have not asked it not to; the engine
     // hears its commands as lines, so the signal has nothing to do here.
     std::signal(SIGINT, SIG_IGN);
@@ -57,13 +63,13 @@ int speakProtocol(const kestrova::StrengthLevel& level) {
     if (!kestrova::readCommandLine(std::cin, first)) return 0;
     if (kestrova::isUciCommand(first)) {
         kestrova::UciLoop uci(std::cin, std::cout);
-        uci.presetStrength(level);
+        sayAboutOptions(uci.presetOptions(settings));
         uci.continueAfter(first);
         uci.letInputGo();
         endWithoutTakingApart();
     }
     kestrova::XboardLoop xboard(std::cin, std::cout);
-    xboard.setStrength(level);
+    sayAboutOptions(xboard.presetOptions(settings));
     xboard.continueAfter(first);
     xboard.letInputGo();
     endWithoutTakingApart();
@@ -74,64 +80,18 @@ int speakProtocol(const kestrova::StrengthLevel& level) {
 int bench(int argc, char** argv) {
     int depth = kestrova::BENCH_DEFAULT_DEPTH;
     if (argc == 3) {
-        const std::string_view text = argv[2];
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), depth);
-        if (error != std::errc() || end != text.data() + text.size() || depth < 1 || depth >= kestrova::MAX_PLY) {
+        const auto read = kestrova::readBoundedNumber(std::string_view(argv[2]), 1, kestrova::MAX_PLY - 1);
+        if (read.reading != read.IN_RANGE) {
             std::cerr << "kestrova: bench depth must be a number from 1 to " << kestrova::MAX_PLY - 1 << '\n'
                       << USAGE << '\n';
             return 2;
         }
+        depth = read.value;
     }
     const kestrova::BenchResult result = kestrova::runBench(depth, std::cout);
     const double nps = result.seconds > 0 ? result.nodes / result.seconds : 0.0;
     std::cout << result.nodes << " nodes " << static_cast<long long>(nps) << " nps\n";
     return 0;
-}
-
-// A whole number written as the whole of the text.
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
-// "--elo N" and "--seed N", in any order, each at most once. A rating
-// outside the levels is taken as the nearest one, and said so on standard
-// error (standard output belongs to the protocol); anything else is refused.
-std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) {
-    using kestrova::StrengthLevel;
-    StrengthLevel level;
-    bool eloGiven = false, seedGiven = false;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string_view flag = argv[i];
-        const bool isElo = flag == "--elo", isSeed = flag == "--seed";
-        if ((!isElo && !isSeed) || (isElo && eloGiven) || (isSeed && seedGiven)) {
-            std::cerr << "kestrova: unknown argument " << flag << '\n';
-            return std::nullopt;
-        }
-        const std::optional<std::int64_t> number = i + 1 < argc ? wholeNumber(argv[i + 1]) : std::nullopt;
-        if (isElo && !number) {
-            std::cerr << "kestrova: --elo needs a whole number, from " << StrengthLevel::LEAST_ELO << " to "
-                      << StrengthLevel::FULL_ELO << " (full strength)\n";
-            return std::nullopt;
-        }
-        if (isSeed && (!number || *number < 1 || *number > kestrova::UciOptions::MOST_SEED)) {
-            std::cerr << "kestrova: --seed needs a whole number from 1 to " << kestrova::UciOptions::MOST_SEED << '\n';
-            return std::nullopt;
-        }
-        if (isElo) {
-            level.limited = eloGiven = true;
-            level.elo =
-                static_cast<int>(std::clamp<std::int64_t>(*number, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO));
-            if (level.elo != *number)
-                std::cerr << "kestrova: --elo " << *number << " is taken as " << level.elo << '\n';
-        } else {
-            level.seed = static_cast<std::uint64_t>(*number);
-            seedGiven = true;
-        }
-    }
-    return level;
 }
 
 }  // namespace
@@ -141,12 +101,12 @@ namespace kestrova {
 int runProgram(int argc, char** argv) {
     if (argc == 1 || std::string_view(argv[1]).starts_with("--elo") ||
         std::string_view(argv[1]).starts_with("--seed")) {
-        const std::optional<StrengthLevel> level = strengthArguments(argc, argv);
-        if (!level) {
+        const auto settings = commandLineSettings(std::span<char* const>(argv + 1, argv + argc), std::cerr);
+        if (!settings) {
             std::cerr << USAGE << '\n';
             return 2;
         }
-        return speakProtocol(*level);
+        return speakProtocol(*settings);
     }
     const std::string_view argument = argv[1];
     if (argument == "bench" && argc <= 3) return bench(argc, argv);

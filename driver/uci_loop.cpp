@@ -6,7 +6,6 @@
 
 #include "board/notation.h"
 #include "driver/command_text.h"
-#include "driver/uci_options.h"
 #include "driver/uci_position.h"
 #include "driver/version.h"
 
@@ -69,7 +68,7 @@ bool UciLoop::handleLine(std::string_view line) {
     const std::string_view word = command.word;
     if (word == "uci") {
         out << "id name " << ENGINE_NAME << ' ' << ENGINE_VERSION << "\nid author the Kestrova developers\n";
-        UciOptions::announce(out);
+        Options::announce(out);
         out << "uciok\n";
     } else if (word == "isready") {
         out << "readyok\n";
@@ -97,7 +96,7 @@ bool UciLoop::handleLine(std::string_view line) {
 void UciLoop::info(std::string_view text) { out << "info string " << text << '\n'; }
 
 void UciLoop::setOption(std::string_view arguments) {
-    for (const std::string& said : options.set(arguments, engine)) info(said);
+    for (const std::string& said : options.set(arguments)) info(said);
 }
 
 // A refused command leaves the position that the last accepted one set up,
@@ -117,9 +116,9 @@ void UciLoop::go(std::string_view arguments) {
     GoCommand command = parseGo(arguments, engine.board().side);
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
-    limits.multiPv = options.multiPv;
-    limits.moveOverheadMs = options.moveOverheadMs;
-    limits.strength = options.strength;
+    limits.multiPv = options.values().multiPv;
+    limits.moveOverheadMs = options.values().moveOverheadMs;
+    limits.strength = options.values().strength;
     limits.clockUse = ClockUse::TARGET_AND_LIMIT;
     chooseSearchMoves(command.searchMoveTexts, limits.searchMoves);
     infinite = limits.infinite;
@@ -165,7 +164,7 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
 // search.
 void UciLoop::search(const SearchLimits& limits) {
     engine.book().enabled =
-        options.ownBook && fromInitialPosition && !limits.infinite && !limits.ponder && limits.multiPv == 1;
+        options.values().ownBook && fromInitialPosition && !limits.infinite && !limits.ponder && limits.multiPv == 1;
     engine.go(limits);
     if (engine.search().choseFromBook()) searchBookMove();
 }

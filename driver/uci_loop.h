@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <span>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 #include "driver/engine.h"
 #include "driver/input_queue.h"
 #include "driver/uci_go.h"
-#include "driver/uci_options.h"
+#include "driver/options.h"
 #include "driver/uci_report.h"
 
 namespace kestrova {
@@ -29,9 +30,9 @@ public:
     void continueAfter(std::string_view firstLine);
 
     const Board& board() const { return engine.board(); }
-    // The strength options as the command line set them, before any
-    // "setoption".
-    void presetStrength(const StrengthLevel& level) { options.strength = level; }
+    // The options as the command line set them, before any "setoption";
+    // returns what is to be said about them.
+    std::vector<std::string> presetOptions(std::span<const OptionSetting> settings) { return options.apply(settings); }
     // Before the program ends at once: see InputQueue::letReaderGo.
     void letInputGo() { input.letReaderGo(); }
 
@@ -67,7 +68,7 @@ private:
     // when a later one is refused.
     std::string acceptedPosition = "startpos";
     bool fromInitialPosition = true;
-    UciOptions options;
+    Options options{engine};
 
     // The search in progress.
     bool infinite = false;

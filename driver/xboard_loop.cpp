@@ -284,7 +284,7 @@ void XboardLoop::chooseMove() {
         limits = clockLimits();
     }
     if (game.maxDepth > 0) limits.depth = game.maxDepth;
-    limits.strength = strength;
+    limits.strength = options.values().strength;
     reporter.post = game.post;
     engine.go(limits);
 }

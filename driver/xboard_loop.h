@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "driver/engine.h"
 #include "driver/input_queue.h"
+#include "driver/options.h"
 #include "driver/xboard_report.h"
 
 namespace kestrova {
@@ -83,9 +86,10 @@ public:
     Board& board() { return engine.board(); }
     OpeningBook& book() { return engine.book(); }
     const Search& searcher() const { return engine.search(); }
-    // The strength the engine plays its moves at (the command line's);
-    // analysis and hints are always at full strength.
-    void setStrength(const StrengthLevel& level) { strength = level; }
+    // The options as the command line set them: the strength the engine
+    // plays its moves at (analysis and hints are always at full strength).
+    // Returns what is to be said about them.
+    std::vector<std::string> presetOptions(std::span<const OptionSetting> settings) { return options.apply(settings); }
 
 private:
     XboardCommand commandOf(std::string_view line) const;
@@ -116,7 +120,7 @@ private:
     XboardReporter reporter;
     Engine engine;
     GameSettings game;
-    StrengthLevel strength;
+    Options options{engine};
 
     // Whether the result line of the current position has been printed, so
     // that an analysis of a mated position says so only once.
