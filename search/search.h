@@ -101,24 +101,13 @@ public:
     bool stopped = false;
 
 private:
-    // One line of a search that shows several: its principal variation and
-    // its score at the depth it was last searched to.
-    struct RootLine {
-        Move pv[MAX_PLY] = {};
-        int pvLength = 0;
-        int score = 0;
-    };
-
     bool probeBook();
     void startSearch(const SearchLimits& limits, Board& searched);
-    void chooseRootMoves(const SearchLimits& limits, int linesWanted);
     void playAtLevel(const SearchLimits& limits);
     void chooseLevelLine();
     void answerLikeAPerson(const SearchLimits& limits);
-    bool rootMoveAllowed(const Move& move) const;
     int searchIteration();
     int searchLines();
-    void keepLine(RootLine& line, int score) const;
     void deepen();
     void keepAMoveAfterStop();
     void reportChosenMove(bool moveFound);
@@ -137,27 +126,13 @@ private:
     InputHook inputHook = nullptr;
     void* inputOwner = nullptr;
 
-    // What an analysis keeps for its status, set once at its start so that
-    // the search itself does no bookkeeping: the legal root moves and the
+    // The root's moves: those the search may play, their lines, and for an
+    // analysis the legal ones, for its status. An analysis also keeps the
     // history length at the root, where the move being searched is recorded
-    // while it is on the board. The time of the end freezes the status of a
+    // while it is on the board; the time of its end freezes the status of a
     // finished analysis.
-    RootMoves rootMoves;
+    RootMoves root;
     int rootHistoryLength = 0;
-
-    // The root moves this search may play (all, or the controller's
-    // choice), and while several lines are searched, those already found
-    // at this depth, which the next line's search leaves out. A plain
-    // search filters nothing, and its root searches every move.
-    RootMoveChoice chosenMoves;
-    Move linesFound[MAX_LINES] = {};
-    int linesFoundCount = 0;
-    bool rootFiltered = false;
-    int lineCount = 1;
-    bool numberLines = false;  // several lines were asked for
-    RootLine lines[MAX_LINES];
-    RootLine nextLines[MAX_LINES];
-    int shownLines = 1;  // the lines reported: those asked for, not those a level weighs
 
     // A search at a level below full strength: what the level allows, and
     // the deepest iteration it may begin.

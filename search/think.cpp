@@ -81,49 +81,20 @@ void Search::go(const SearchLimits& limits, Board& searched) {
         levelPlan = planFor(limits.strength.elo);
         deepestAllowed = levelPlan.depth;
     }
-    chooseRootMoves(limits, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv);
+    root.start(searched, limits.searchMoves, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv,
+               limits.multiPv, limits.analysis);
     if (!limits.analysis) {
         deepen();
         if (stopped) keepAMoveAfterStop();
         if (weakened) playAtLevel(limits);
         return;
     }
-    rootMoves.collect(searched);
     rootHistoryLength = searched.hply;
     analysing = true;
     iterationDepth = 1;
-    if (rootMoves.size() > 0) deepen();
+    if (root.legalCount() > 0) deepen();
     analysing = false;
     analysisEndMs = nowMs();
-}
-
-// A plain search (one line, every move) filters nothing at the root and
-// tries no move before its first iteration. Several lines are as many as
-// there are legal moves to choose among, at most.
-void Search::chooseRootMoves(const SearchLimits& limits, int linesWanted) {
-    chosenMoves = limits.searchMoves;
-    linesFoundCount = 0;
-    lineCount = 1;
-    if (linesWanted > 1) {
-        Board& b = *board;
-        b.generateMoves();
-        int choices = 0;
-        for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i)
-            if ((chosenMoves.count == 0 || chosenMoves.contains(b.moveStack[i])) && b.tryMove(b.moveStack[i]))
-                ++choices;
-        lineCount = std::clamp(std::min(linesWanted, MAX_LINES), 1, std::max(choices, 1));
-    }
-    numberLines = limits.multiPv > 1;
-    shownLines = numberLines ? std::min(limits.multiPv, lineCount) : 1;
-    rootFiltered = chosenMoves.count > 0 || lineCount > 1;
-    for (int i = 0; i < lineCount; ++i) lines[i].pvLength = 0;
-}
-
-bool Search::rootMoveAllowed(const Move& move) const {
-    if (chosenMoves.count > 0 && !chosenMoves.contains(move)) return false;
-    for (int i = 0; i < linesFoundCount; ++i)
-        if (linesFound[i].sameMove(move)) return false;
-    return true;
 }
 
 void Search::thinkToDepth(int maxDepth, std::int64_t timeMs, Board& searched) {
@@ -153,41 +124,35 @@ int Search::searchIteration() {
 // find more than an earlier one (a deeper look below a move left out), they
 // are put in order.
 int Search::searchLines() {
+    const int lineCount = root.lineCount();
     if (lineCount == 1) return searchIteration();
     for (int k = 0; k < lineCount; ++k) {
-        linesFoundCount = k;
-        std::copy(lines[k].pv, lines[k].pv + lines[k].pvLength, pv[0]);
-        std::fill(pv[0] + lines[k].pvLength, pv[0] + MAX_PLY, Move{});
+        root.beginLine(k);
+        const RootLine& previous = root.line(k);
+        std::copy(previous.pv, previous.pv + previous.pvLength, pv[0]);
+        std::fill(pv[0] + previous.pvLength, pv[0] + MAX_PLY, Move{});
         const int score = searchIteration();
         if (stopped) break;
-        keepLine(nextLines[k], score);
-        linesFound[k] = nextLines[k].pv[0];
+        root.keepLine(k, pv[0], pvLength[0], score);
     }
-    const int found = linesFoundCount;
-    linesFoundCount = 0;
     if (stopped) {
         // The lines of the depth before stand, the best line's move played;
         // in the first depth, the best line if it was found.
-        const RootLine& best = lines[0].pvLength > 0 ? lines[0] : nextLines[0];
-        if (lines[0].pvLength > 0 || found > 0) {
+        const bool foundAny = root.linesFoundThisDepth() > 0;
+        root.interruptDepth();
+        const RootLine& best = root.line(0).pvLength > 0 ? root.line(0) : root.foundLine(0);
+        if (root.line(0).pvLength > 0 || foundAny) {
             std::copy(best.pv, best.pv + best.pvLength, pv[0]);
             pvLength[0] = best.pvLength;
             rootScore = best.score;
         }
         return 0;
     }
-    std::stable_sort(nextLines, nextLines + lineCount,
-                     [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
-    std::copy(nextLines, nextLines + lineCount, lines);
-    std::copy(lines[0].pv, lines[0].pv + lines[0].pvLength, pv[0]);
-    pvLength[0] = lines[0].pvLength;
-    return lines[0].score;
-}
-
-void Search::keepLine(RootLine& line, int score) const {
-    std::copy(pv[0], pv[0] + pvLength[0], line.pv);
-    line.pvLength = pvLength[0];
-    line.score = score;
+    root.finishDepth();
+    const RootLine& best = root.line(0);
+    std::copy(best.pv, best.pv + best.pvLength, pv[0]);
+    pvLength[0] = best.pvLength;
+    return best.score;
 }
 
 // Every iteration from the first, which always begins so that there is
@@ -232,15 +197,10 @@ void Search::keepAMoveAfterStop() {
         reportChosenMove(true);
         return;
     }
-    Board& b = *board;
-    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
-        const Move& move = b.moveStack[i];
-        if (rootMoveAllowed(move) && b.tryMove(move)) {
-            pv[0][0] = move;
-            pvLength[0] = 1;
-            reportChosenMove(false);
-            return;
-        }
+    if (const std::optional<Move> move = root.firstPlayable(*board)) {
+        pv[0][0] = *move;
+        pvLength[0] = 1;
+        reportChosenMove(false);
     }
 }
 
@@ -260,7 +220,7 @@ void Search::reportChosenMove(bool moveFound) {
     chosen.elapsedMs = nowMs() - startTime;
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
-    chosen.numbered = numberLines;
+    chosen.numbered = root.numbered();
     if (moveFound) {
         chosen.score = rootScore;
         chosen.bound = ScoreBound::LOWER;
@@ -276,11 +236,11 @@ void Search::announceRootMove(const Move& move, int number) {
 }
 
 void Search::report(int score) {
-    if (lineCount == 1) {
+    if (root.lineCount() == 1) {
         reportLine(iterationDepth, pv[0], pvLength[0], score, 0);
     } else {
-        for (int k = 0; k < shownLines; ++k)
-            reportLine(iterationDepth, lines[k].pv, lines[k].pvLength, lines[k].score, k);
+        for (int k = 0; k < root.shownLines(); ++k)
+            reportLine(iterationDepth, root.line(k).pv, root.line(k).pvLength, root.line(k).score, k);
     }
     std::copy(pv[0], pv[0] + pvLength[0], lastReportedLine);
     lastReportedLength = pvLength[0];
@@ -290,7 +250,7 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     IterationReport finished;
     finished.depth = depth;
     finished.line = index;
-    finished.numbered = numberLines;
+    finished.numbered = root.numbered();
     finished.score = score;
     finished.nodes = nodes;
     finished.elapsedMs = nowMs() - startTime;
@@ -312,19 +272,19 @@ void Search::playAtLevel(const SearchLimits& limits) {
 void Search::chooseLevelLine() {
     int scores[MAX_LINES];
     int count = 0;
-    while (count < lineCount && lines[count].pvLength > 0) {
-        scores[count] = lines[count].score;
+    while (count < root.lineCount() && root.line(count).pvLength > 0) {
+        scores[count] = root.line(count).score;
         ++count;
     }
     if (count < 2) return;
     const std::uint64_t position = board->pawnKey ^ (static_cast<std::uint64_t>(board->hply) << 48);
     const int chosen = chooseLine(scores, count, levelPlan, mixBits(levelSeed ^ mixBits(position ^ mixBits(nodes))));
     if (chosen == 0) return;
-    const RootLine& line = lines[chosen];
+    const RootLine& line = root.line(chosen);
     std::copy(line.pv, line.pv + line.pvLength, pv[0]);
     pvLength[0] = line.pvLength;
     // The line played is reported last, so that the move answered heads it.
-    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score, numberLines ? chosen : 0);
+    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score, root.numbered() ? chosen : 0);
 }
 
 // A weak level finds its move in a few thousand nodes; answering at once
