@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "board/board.h"
 #include "driver/engine.h"
 
 namespace kestrova {
@@ -71,23 +70,22 @@ void printLine(std::ostream& out, const char* format, Args... args) {
 BenchResult runBench(int depth, std::ostream& out) {
     Silent silent;
     Engine engine(silent);
-    engine.book().enabled = false;
-    Board& board = engine.board();
-    Search& search = engine.search();
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.clockMs = 0;
 
     BenchResult result;
     const auto start = std::chrono::steady_clock::now();
     for (std::string_view fen : POSITIONS) {
-        board.newGame();
-        if (!board.setBoard(fen)) {
+        if (!engine.setPosition(fen)) {
             // Only an edit of the table above can get here; the total then
             // misses the signature and says so.
             printLine(out, "bad position %.*s", static_cast<int>(fen.size()), fen.data());
             continue;
         }
-        search.thinkToDepth(depth, 0, board);
-        printLine(out, "%12lld  %.*s", static_cast<long long>(search.nodes), static_cast<int>(fen.size()), fen.data());
-        result.nodes += search.nodes;
+        const std::int64_t nodes = engine.go(limits).nodes;
+        printLine(out, "%12lld  %.*s", static_cast<long long>(nodes), static_cast<int>(fen.size()), fen.data());
+        result.nodes += nodes;
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printLine(out, "depth %d  nodes %lld  time %.3f s  %.0f nodes/s", depth, static_cast<long long>(result.nodes),

@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "board/notation.h"
+#include "search/root_moves.h"
+
 namespace kestrova {
 
 // The board scores quiet moves with the searcher's history table, so the
@@ -9,17 +12,90 @@ namespace kestrova {
 Engine::Engine(SearchReporter& reporter)
     : openingBook(std::make_unique<OpeningBook>()),
       searcher(std::make_unique<Search>(*openingBook, reporter)),
-      position(std::make_unique<Board>(searcher->historyScores)) {}
+      board(std::make_unique<Board>(searcher->historyScores)) {}
+
+void Engine::newGame() {
+    board->newGame();
+    board->generateMoves();
+}
+
+bool Engine::setPosition(std::string_view fen) {
+    board->newGame();
+    const bool taken = board->setBoard(fen);
+    if (!taken) board->newGame();
+    board->generateMoves();
+    return taken;
+}
+
+void Engine::setSideToMove(int colour) {
+    board->setSideToMove(colour);
+    board->generateMoves();
+}
+
+MovePlayed Engine::playMove(std::string_view text, bool exactText) {
+    const int index = findMove(*board, text);
+    if (index < 0 || (exactText && toText(board->moveStack[index]) != text)) return MovePlayed::NOT_A_MOVE;
+    if (board->historyFull() || !board->playGameMove(board->moveStack[index])) return MovePlayed::ILLEGAL;
+    board->generateMoves();
+    return MovePlayed::PLAYED;
+}
+
+void Engine::playOwnMove(const Move& move) {
+    board->playGameMove(move);
+    board->generateMoves();
+    board->updateMenBaseline();
+}
+
+void Engine::noteMenBaseline() { board->updateMenBaseline(); }
+
+bool Engine::takeBack(int moves) {
+    if (board->hply < moves) return false;
+    for (int i = 0; i < moves; ++i) board->takeBackGameMove();
+    board->generateMoves();
+    return true;
+}
+
+std::optional<Move> Engine::legalMoveNamed(std::string_view text) {
+    const int index = findMove(*board, text);
+    if (index < 0 || toText(board->moveStack[index]) != text || !board->tryMove(board->moveStack[index]))
+        return std::nullopt;
+    return board->moveStack[index];
+}
+
+bool Engine::hasLegalMove() { return firstLegalRootMove(*board).has_value(); }
+
+// The draw by repetition holds when the position stands for the fourth time.
+// The search's quick count of occupied squares is never below the exact
+// count (no castling, capture or pawn move lies between two equal
+// positions), so it spares the exact count's walk back through the game in
+// most positions.
+GameEnd Engine::gameEnd() {
+    Board& b = *board;
+    if (!firstLegalRootMove(b)) {
+        if (!b.inCheck(b.side)) return GameEnd::STALEMATE;
+        return b.side == WHITE ? GameEnd::WHITE_MATED : GameEnd::BLACK_MATED;
+    }
+    if (b.fifty > 3 && b.repetitions(3) == 3 && b.sameEarlierPositions() == 3) return GameEnd::REPETITION;
+    if (b.fifty >= 100) return GameEnd::FIFTY_MOVES;
+    if (b.insufficientMaterial()) return GameEnd::INSUFFICIENT_MATERIAL;
+    return GameEnd::NONE;
+}
 
 bool Engine::resizeHash(int megabytes) {
     try {
-        position->pawnCache.resize(static_cast<std::size_t>(megabytes) * 1024 * 1024 / sizeof(Board::PawnCacheEntry));
+        board->pawnCache.resize(static_cast<std::size_t>(megabytes) * 1024 * 1024 / sizeof(Board::PawnCacheEntry));
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-void Engine::clearHash() { position->pawnCache.clear(); }
+void Engine::clearHash() { board->pawnCache.clear(); }
+
+EngineMove Engine::go(const SearchLimits& limits) {
+    searcher->go(limits, *board);
+    return {searcher->bestMove(), searcher->expectedReply(), searcher->choseFromBook(), searcher->stopped,
+            searcher->nodes};
+}
 
 }  // namespace kestrova

@@ -42,7 +42,7 @@ CommandWord findCommand(std::string_view line) {
 UciLoop::UciLoop(std::istream& source, std::ostream& output)
     : in(source), out(output), reporter(output), engine(reporter) {
     engine.setInputHook(&input.attention(), &UciLoop::hearInput, this);
-    engine.board().generateMoves();
+    engine.newGame();
 }
 
 void UciLoop::run() {
@@ -102,18 +102,18 @@ void UciLoop::setOption(std::string_view arguments) {
 // A refused command leaves the position that the last accepted one set up,
 // which is set up again from its own words.
 void UciLoop::setPosition(std::string_view arguments) {
-    const PositionSetup setup = setUpPosition(engine.board(), arguments);
+    const PositionSetup setup = setUpPosition(engine, arguments);
     if (setup.refusal.empty()) {
         acceptedPosition = arguments;
         fromInitialPosition = setup.fromInitialPosition;
         return;
     }
     info("position refused: " + setup.refusal + "; the position stays as it was");
-    setUpPosition(engine.board(), acceptedPosition);
+    setUpPosition(engine, acceptedPosition);
 }
 
 void UciLoop::go(std::string_view arguments) {
-    GoCommand command = parseGo(arguments, engine.board().side);
+    GoCommand command = parseGo(arguments, engine.position().side);
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
     limits.multiPv = options.values().multiPv;
@@ -125,21 +125,21 @@ void UciLoop::go(std::string_view arguments) {
     pondering = limits.ponder;
     stopHeard = false;
 
-    const bool hasMove = engine.firstLegalMove().has_value();
-    if (hasMove) {
-        search(limits);
+    limits.useBook = bookMayAnswer(limits);
+
+    EngineMove chosen;
+    if (engine.hasLegalMove()) {
+        chosen = search(limits);
     } else {
-        out << (engine.board().inCheck(engine.board().side) ? "info depth 0 score mate 0\n"
-                                                            : "info depth 0 score cp 0\n");
+        const Board& position = engine.position();
+        out << (position.inCheck(position.side) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     }
     // Under infinite and ponder UCI wants no answer before "stop", even from
     // a search that has ended by itself.
     if (!stopHeard && !quitHeard && (infinite || pondering)) waitForStop();
     if (quitHeard) return;
-    const std::optional<Move> move = hasMove ? engine.bestMove() : std::nullopt;
-    out << "bestmove " << (move ? toText(*move) : "0000");
-    if (const std::optional<Move> reply = move ? engine.search().expectedReply() : std::nullopt)
-        out << " ponder " << toText(*reply);
+    out << "bestmove " << (chosen.move ? toText(*chosen.move) : "0000");
+    if (chosen.move && chosen.ponder) out << " ponder " << toText(*chosen.ponder);
     out << '\n' << std::flush;
 }
 
@@ -147,39 +147,39 @@ void UciLoop::go(std::string_view arguments) {
 // does not is left out, and a list with no legal move in it is no list.
 void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen) {
     if (texts.empty()) return;
-    Board& board = engine.board();
     for (const std::string_view text : texts) {
-        const int index = findMove(board, text);
-        if (index < 0 || toText(board.moveStack[index]) != text || !board.tryMove(board.moveStack[index])) {
+        const std::optional<Move> move = engine.legalMoveNamed(text);
+        if (!move) {
             info("searchmoves: " + quoted(text) + " is not a legal move here, and is left out");
             continue;
         }
-        if (!chosen.contains(board.moveStack[index])) chosen.moves[chosen.count++] = board.moveStack[index];
+        if (!chosen.contains(*move)) chosen.moves[chosen.count++] = *move;
     }
     if (chosen.count == 0) info("searchmoves names no legal move here: every move is searched");
 }
 
 // The book answers only for a game that began at the initial position and
-// for a search that is to play; analysis, pondering and several lines
-// search.
-void UciLoop::search(const SearchLimits& limits) {
-    engine.book().enabled =
-        options.values().ownBook && fromInitialPosition && !limits.infinite && !limits.ponder && limits.multiPv == 1;
-    engine.go(limits);
-    if (engine.search().choseFromBook()) searchBookMove();
+// for a search that is to play; analysis, pondering, several lines and a
+// choice of moves search.
+bool UciLoop::bookMayAnswer(const SearchLimits& limits) const {
+    return options.values().ownBook && fromInitialPosition && !limits.infinite && !limits.ponder &&
+           limits.multiPv == 1 && limits.searchMoves.count == 0;
 }
 
 // A book move is played as the book chose it, with the line and score of a
-// short search of that move alone, as every move has its info line.
-void UciLoop::searchBookMove() {
-    const Move move = *engine.bestMove();
+// short search of that move alone, as every move has its info line; its
+// ponder move is that search's.
+EngineMove UciLoop::search(const SearchLimits& limits) {
+    const EngineMove chosen = engine.go(limits);
+    if (!chosen.fromBook) return chosen;
+    const Move move = *chosen.move;
     info("book move " + toText(move));
     SearchLimits look;
     look.depth = BOOK_LINE_DEPTH;
     look.nodes = BOOK_LINE_NODES;
     look.searchMoves.moves[0] = move;
     look.searchMoves.count = 1;
-    engine.go(look);
+    return engine.go(look);
 }
 
 // Once the input has ended the controller is gone and no one waits for the

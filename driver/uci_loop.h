@@ -29,7 +29,8 @@ public:
     // The same after a first line ("uci") read by the caller.
     void continueAfter(std::string_view firstLine);
 
-    const Board& board() const { return engine.board(); }
+    // The engine itself, for the tests (tests/engine_door.h).
+    Engine& engineForTests() { return engine; }
     // The options as the command line set them, before any "setoption";
     // returns what is to be said about them.
     std::vector<std::string> presetOptions(std::span<const OptionSetting> settings) { return options.apply(settings); }
@@ -47,8 +48,8 @@ private:
     void setPosition(std::string_view arguments);
     void go(std::string_view arguments);
     void chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen);
-    void search(const SearchLimits& limits);
-    void searchBookMove();
+    bool bookMayAnswer(const SearchLimits& limits) const;
+    EngineMove search(const SearchLimits& limits);
     void info(std::string_view text);
 
     // Input heard while searching, or while a finished search waits for

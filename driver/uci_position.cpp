@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "board/notation.h"
 #include "driver/command_text.h"
 
 namespace kestrova {
@@ -65,7 +64,7 @@ std::string checkFenFields(const std::string_view (&fields)[6], int count) {
 }
 
 // Reads the text's fields up to "moves" or the end and sets the board up.
-std::string setUpFen(Board& board, Words& words, bool& movesFollow) {
+std::string setUpFen(Engine& engine, Words& words, bool& movesFollow) {
     std::string_view fields[6];
     int count = 0;
     std::string_view word;
@@ -82,26 +81,22 @@ std::string setUpFen(Board& board, Words& words, bool& movesFollow) {
     if (!reason.empty()) return reason;
     std::string text(fields[0]);
     for (int i = 1; i < count; ++i) (text += ' ') += fields[i];
-    board.newGame();
-    if (!board.setBoard(text)) return "the engine cannot play the position " + quoted(text);
+    if (!engine.setPosition(text)) return "the engine cannot play the position " + quoted(text);
     return {};
 }
 
 // A move must be named exactly as the engine would write it: a promotion
 // with its piece letter, anything else without one.
-std::string playMoves(Board& board, Words& words) {
+std::string playMoves(Engine& engine, Words& words) {
     std::string_view word;
     // The men of each side after the move before the last are what the
     // evaluation compares against, as the xboard side counts them after the
     // engine's own last move.
     bool baselineDue = false;
     while (words.next(word)) {
-        if (baselineDue) board.updateMenBaseline();
-        board.generateMoves();
-        if (board.historyFull()) return "more moves than the engine keeps a history for";
-        const int index = findMove(board, word);
-        if (index < 0 || toText(board.moveStack[index]) != word || !board.playGameMove(board.moveStack[index]))
-            return "the move " + quoted(word) + " is not legal here";
+        if (baselineDue) engine.noteMenBaseline();
+        if (engine.position().historyFull()) return "more moves than the engine keeps a history for";
+        if (engine.playMove(word, true) != MovePlayed::PLAYED) return "the move " + quoted(word) + " is not legal here";
         baselineDue = true;
     }
     return {};
@@ -109,7 +104,7 @@ std::string playMoves(Board& board, Words& words) {
 
 }  // namespace
 
-PositionSetup setUpPosition(Board& board, std::string_view arguments) {
+PositionSetup setUpPosition(Engine& engine, std::string_view arguments) {
     PositionSetup setup;
     Words words(arguments);
     std::string_view word;
@@ -117,19 +112,18 @@ PositionSetup setUpPosition(Board& board, std::string_view arguments) {
     if (!words.next(word)) {
         setup.refusal = "position needs startpos or fen";
     } else if (word == "startpos") {
-        board.newGame();
+        engine.newGame();
         setup.fromInitialPosition = true;
         if (words.next(word)) {
             movesFollow = word == "moves";
             if (!movesFollow) setup.refusal = "after startpos only moves may follow, not " + quoted(word);
         }
     } else if (word == "fen") {
-        setup.refusal = setUpFen(board, words, movesFollow);
+        setup.refusal = setUpFen(engine, words, movesFollow);
     } else {
         setup.refusal = "position needs startpos or fen, not " + quoted(word);
     }
-    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(board, words);
-    board.generateMoves();
+    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(engine, words);
     return setup;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/board.h"
+#include "driver/engine.h"
 
 namespace kestrova {
 
@@ -17,9 +17,9 @@ struct PositionSetup {
     std::string refusal;  // empty when every part was taken
 };
 
-// `arguments` is the line after the word "position". On success the board
-// holds the position with its moves as game history and its ply-0 moves
-// generated; on refusal the board is in no defined state.
-PositionSetup setUpPosition(Board& board, std::string_view arguments);
+// `arguments` is the line after the word "position". On success the engine
+// holds the position with its moves as game history; on refusal it is in no
+// defined state.
+PositionSetup setUpPosition(Engine& engine, std::string_view arguments);
 
 }  // namespace kestrova

@@ -28,6 +28,7 @@
 #include "driver/uci_position.h"
 #include "search/search.h"
 #include "tests/snapshot.h"
+#include "tests/engine_door.h"
 
 namespace kestrova::fuzz {
 
@@ -145,21 +146,23 @@ inline std::string replayCommands(std::string_view input) {
     if (readCommandLine(in, first) && isUciCommand(first)) {
         UciLoop loop(in, out);
         loop.continueAfter(first);
-        return checkFinalBoard(loop.board());
+        return checkFinalBoard(boardOf(loop));
     }
     in.clear();
     in.seekg(0);
     XboardLoop loop(in, out);
     loop.run();
-    return checkFinalBoard(loop.board());
+    return checkFinalBoard(boardOf(loop));
 }
 
 // The input as the text of "setboard", then a perft of depth 2 and the game-end
 // check on whatever position the board holds afterwards (the one read, or the
 // initial position when the text was refused).
 inline std::string replayPosition(std::string_view text) {
-    HistoryTable noHistory = {};
-    const auto board = std::make_unique<Board>(noHistory);
+    std::ostringstream out;
+    XboardReporter reporter(out);
+    Engine engine(reporter);
+    Board* const board = &EngineTestDoor::board(engine);
     board->setBoard(text);
     if (!board->isConsistent()) return "setBoard left a board that fails its consistency check";
 
@@ -170,8 +173,7 @@ inline std::string replayPosition(std::string_view text) {
     if (!board->isConsistent()) return "perft left a board that fails its consistency check";
 
     board->generateMoves();
-    std::ostringstream out;
-    checkGameEnd(*board, out);
+    checkGameEnd(engine, out);
     if (snapshotOf(*board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
     const std::string verdict = out.str();
     const bool noMoveLeft = verdict.find("mated") != std::string::npos || verdict.find("Stalemate") != std::string::npos;
@@ -201,9 +203,8 @@ inline std::string replaySearchWithClock(std::string_view input) {
     std::ostringstream out;
     XboardReporter reporter(out);
     Engine engine(reporter);
-    engine.book().enabled = false;
-    Board* const board = &engine.board();
-    Search* const search = &engine.search();
+    Board* const board = &EngineTestDoor::board(engine);
+    Search* const search = &EngineTestDoor::search(engine);
     board->setBoard(input.substr(2));  // a refused text leaves the initial position, searched as well
     const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
     const bool hasLegalMove = perft(*board, 1) > 0;
@@ -295,17 +296,19 @@ inline std::string replayProtocolClock(std::string_view input) {
 
     // The position as the protocol takes it, a refused one as its own
     // starting point: UCI's initial position, or xboard's after "Bad FEN!".
-    HistoryTable noHistory = {};
-    const auto position = std::make_unique<Board>(noHistory);
+    std::ostringstream unheard;
+    XboardReporter silent(unheard);
+    Engine reference(silent);
+    Board* const position = &EngineTestDoor::board(reference);
     std::ostringstream out;
     std::string problem;
     const std::int64_t start = nowMs();
     if (kind <= 4) {
-        if (!setUpPosition(*position, "fen " + text).refusal.empty()) setUpPosition(*position, "startpos");
+        if (!setUpPosition(reference, "fen " + text).refusal.empty()) setUpPosition(reference, "startpos");
         std::istringstream in("position fen " + text + "\n" + detail::uciClocks(kind, n) + "\n");
         UciLoop loop(in, out);
         loop.run();
-        problem = checkFinalBoard(loop.board());
+        problem = checkFinalBoard(boardOf(loop));
         if (!detail::answersThePosition(*position, detail::answerIn(out.str(), "bestmove")))
             problem = "the answer is not one of the position's moves, or not the only answer";
     } else {
@@ -315,7 +318,7 @@ inline std::string replayProtocolClock(std::string_view input) {
         std::istringstream in(script + "setboard " + text + "\ngo\n");
         XboardLoop loop(in, out);
         loop.run();
-        problem = checkFinalBoard(loop.board());
+        problem = checkFinalBoard(boardOf(loop));
         if (!detail::answersThePosition(*position, detail::answerIn(out.str(), "move")))
             problem = "the move played is not one of the position's moves, or not the only one";
     }

@@ -44,8 +44,8 @@ public:
     Search(OpeningBook& book, SearchReporter& reporter);
 
     // Chooses a move for the board as the limits ask, reporting every
-    // iteration it finishes. A book move, when the book is on and knows one,
-    // is chosen without a search (never in an analysis).
+    // iteration it finishes. A book move, when the limits allow one and the
+    // book knows one, is chosen without a search.
     void go(const SearchLimits& limits, Board& board);
     // go to a fixed depth, with a clock when timeMs is not 0: the bench's
     // and the tests' search.

@@ -72,7 +72,7 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
 
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
-    bookMoveChosen = !limits.analysis && limits.searchMoves.count == 0 && probeBook();
+    bookMoveChosen = limits.useBook && probeBook();
     if (bookMoveChosen) return;
     startSearch(limits, searched);
     weakened = !limits.analysis && limits.strength.weakens();

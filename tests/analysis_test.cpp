@@ -15,6 +15,7 @@
 #include "tests/fixture.h"
 #include "tests/uci_session.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -324,8 +325,8 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
     EXPECT_EQ(s.text().find("move "), std::string::npos);
     EXPECT_FALSE(s.loop.inAnalysis());
     EXPECT_EQ(s.loop.settings().engineSide, EMPTY);
-    EXPECT_EQ(s.loop.board().piece[A1], ROOK);
-    EXPECT_EQ(s.loop.board().hply, 0);
+    EXPECT_EQ(boardOf(s.loop).piece[A1], ROOK);
+    EXPECT_EQ(boardOf(s.loop).hply, 0);
 }
 
 // Settings, hints, status requests, the handshake and unknown text (a line
@@ -360,7 +361,7 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
     EXPECT_EQ(s.loop.settings().maxDepth, 2);
     EXPECT_FALSE(s.loop.settings().post);
     EXPECT_EQ(s.loop.settings().timeMs, 1000);
-    EXPECT_EQ(s.loop.board().hply, 0);
+    EXPECT_EQ(boardOf(s.loop).hply, 0);
 }
 
 // A position with no legal move is said to be over once, in the words the
@@ -395,7 +396,7 @@ TEST(AnalysisSession, MateAndStalemateAreSaidOnceAndTheEngineWaits) {
     EXPECT_EQ(occurrences(text, "1-0 {Black mated}\n"), 2) << text;
     EXPECT_TRUE(text.ends_with("1-0 {Black mated}\nstat01: 0 0 0 0 0\n")) << text;
     EXPECT_EQ(text.find("move "), std::string::npos);
-    EXPECT_EQ(s.loop.board().hply, 1);
+    EXPECT_EQ(boardOf(s.loop).hply, 1);
 }
 
 // The end of the input ends the program, as "quit" does, also in the middle

@@ -13,6 +13,7 @@
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -181,8 +182,8 @@ TEST(Sides, WhoPlaysWhatAndWhetherTheBookIsOpen) {
         Session s(c.lines);
         EXPECT_EQ(s.run(), "");
         EXPECT_EQ(s.loop.settings().engineSide, c.engineSide) << asInput(c.lines);
-        EXPECT_EQ(s.loop.board().side, c.sideToMove) << asInput(c.lines);
-        EXPECT_EQ(s.loop.book().enabled, c.bookEnabled) << asInput(c.lines);
+        EXPECT_EQ(boardOf(s.loop).side, c.sideToMove) << asInput(c.lines);
+        EXPECT_EQ(s.loop.bookMayAnswer(), c.bookEnabled) << asInput(c.lines);
     }
 }
 
@@ -197,8 +198,8 @@ TEST(Sides, WhiteAndBlackStartAFreshHistoryForTheNamedSide) {
     });
     Session s({"new", "force", "e2e4", "e7e5", "black", "force"});
     EXPECT_EQ(s.run(), "");
-    EXPECT_EQ(s.loop.board().hply, 0);
-    EXPECT_EQ(s.loop.board().ep, -1);
+    EXPECT_EQ(boardOf(s.loop).hply, 0);
+    EXPECT_EQ(boardOf(s.loop).ep, -1);
 }
 
 // The engine plays black and stands in check with one way out, so that its
@@ -229,7 +230,7 @@ TEST(SetBoardCommand, ABadTextLeavesTheInitialPosition) {
         Session s({"new", "sd 1", "nopost", std::string("setboard ") + text});
         EXPECT_EQ(s.run(), "Bad FEN!\n") << text;
         TestBoard initial;
-        EXPECT_EQ(snapshotOf(s.loop.board(), ListOrder::AsSets), snapshotOf(*initial, ListOrder::AsSets)) << text;
+        EXPECT_EQ(snapshotOf(boardOf(s.loop), ListOrder::AsSets), snapshotOf(*initial, ListOrder::AsSets)) << text;
     }
 }
 
@@ -237,8 +238,8 @@ TEST(SetBoardCommand, WithNothingAfterItIsIgnored) {
     for (const char* line : {"setboard", "setboard "}) {
         Session s({"new", "force", "e2e4", line});
         EXPECT_EQ(s.run(), "") << line;
-        EXPECT_EQ(s.loop.board().hply, 1) << line;
-        EXPECT_EQ(s.loop.board().piece[E4], PAWN) << line;
+        EXPECT_EQ(boardOf(s.loop).hply, 1) << line;
+        EXPECT_EQ(boardOf(s.loop).piece[E4], PAWN) << line;
     }
 }
 
@@ -254,7 +255,7 @@ TEST(Lifecycle, QuitAndEndOfInputEndTheProgram) {
 
     Session unterminated(RawInput{"new\nforce\ne2e4\ne7e5"});
     EXPECT_EQ(unterminated.run(), "");
-    EXPECT_EQ(unterminated.loop.board().hply, 2);
+    EXPECT_EQ(boardOf(unterminated.loop).hply, 2);
 }
 
 // Lines ended by CR LF, or by CR alone, read as the same commands; a CR
@@ -266,7 +267,7 @@ TEST(Lifecycle, CarriageReturnLineEnds) {
         Session s(RawInput{input});
         EXPECT_EQ(s.run(), FEATURES) << input;
         EXPECT_TRUE(s.loop.settings().post) << input;
-        EXPECT_EQ(s.loop.board().hply, 1) << input;
+        EXPECT_EQ(boardOf(s.loop).hply, 1) << input;
     }
     Session crBeforeCrLf(RawInput{"protover 2\r\r\nnew\r"});
     EXPECT_EQ(crBeforeCrLf.run(), std::string(FEATURES) + "Unknown command: \n");
@@ -297,7 +298,7 @@ TEST(HostileInput, LinesOfAHundredThousandCharacters) {
     for (const LongLineCase& c : cases) {
         Session s({"new", "force", c.line, "protover 2"});
         EXPECT_EQ(s.run(), c.output + std::string(FEATURES)) << c.line.substr(0, 20);
-        EXPECT_EQ(s.loop.board().hply, c.hply) << c.line.substr(0, 20);
+        EXPECT_EQ(boardOf(s.loop).hply, c.hply) << c.line.substr(0, 20);
     }
 }
 
@@ -393,8 +394,8 @@ TEST(HostileInput, RandomLinesNeitherCrashNorHang) {
     const std::string out = s.run();
     EXPECT_TRUE(out.ends_with(FEATURES)) << "the loop still answers after the noise";
     for (const std::string& line : linesOf(out)) EXPECT_TRUE(isKnownReply(line)) << line.substr(0, 80);
-    EXPECT_TRUE(s.loop.board().isConsistent());
-    EXPECT_EQ(s.loop.board().ply, 0);
+    EXPECT_TRUE(boardOf(s.loop).isConsistent());
+    EXPECT_EQ(boardOf(s.loop).ply, 0);
 }
 
 }  // namespace

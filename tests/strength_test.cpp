@@ -15,6 +15,7 @@
 #include "search/strength.h"
 #include "tests/fixture.h"
 #include "tests/uci_session.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -158,20 +159,19 @@ TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
     const LevelPlan plan = planFor(StrengthLevel::LEAST_ELO);
     LineRecorder recorder;
     Engine engine(recorder);
-    engine.book().enabled = false;
     int movesPlayed = 0;
     for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-        engine.board().newGame();
-        engine.board().generateMoves();
+        EngineTestDoor::board(engine).newGame();
+        EngineTestDoor::board(engine).generateMoves();
         std::ostringstream results;
-        for (int ply = 0; ply < 160 && !checkGameEnd(engine.board(), results); ++ply) {
+        for (int ply = 0; ply < 160 && !checkGameEnd(engine, results); ++ply) {
             SearchLimits limits;
             limits.strength = {true, StrengthLevel::LEAST_ELO, seed};
             recorder.reports.clear();
             engine.go(limits);
             const std::optional<Move> move = engine.bestMove();
             ASSERT_TRUE(move.has_value());
-            ASSERT_TRUE(engine.board().tryMove(*move)) << toText(*move);
+            ASSERT_TRUE(EngineTestDoor::board(engine).tryMove(*move)) << toText(*move);
             const IterationReport& played = recorder.reports.back();
             ASSERT_TRUE(played.pv[0].sameSquares(*move));
             for (const IterationReport& report : recorder.reports) {
@@ -180,8 +180,8 @@ TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
                     EXPECT_LE(report.score - played.score, plan.worstLossCp) << toText(*move);
                 }
             }
-            ASSERT_TRUE(engine.board().playGameMove(*move));
-            engine.board().generateMoves();
+            ASSERT_TRUE(EngineTestDoor::board(engine).playGameMove(*move));
+            EngineTestDoor::board(engine).generateMoves();
             ++movesPlayed;
         }
     }
@@ -219,16 +219,15 @@ double strongerScore(int weakElo, int strongElo, int games) {
         void remark(std::string_view) override {}
     } silent;
     Engine engine(silent);
-    engine.book().enabled = false;
     double points = 0;
     for (int game = 0; game < games; ++game) {
-        Board& board = engine.board();
+        Board& board = EngineTestDoor::board(engine);
         board.newGame();
         board.generateMoves();
         const int strongSide = game % 2 == 0 ? WHITE : BLACK;
         std::ostringstream result;
         int ply = 0;
-        for (; ply < 300 && !checkGameEnd(board, result); ++ply) {
+        for (; ply < 300 && !checkGameEnd(engine, result); ++ply) {
             SearchLimits limits;
             const bool strongToMove = board.side == strongSide;
             limits.strength = {true, strongToMove ? strongElo : weakElo, static_cast<std::uint64_t>(game + 1)};

@@ -16,6 +16,7 @@
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -50,7 +51,7 @@ TEST(TimedSearch, TheFirstIterationGivesUpAtTheClocksShare) {
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
             << clock << ": an iteration given up reports nothing";
         EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << clock << ": " << movePlayed(lines);
-        EXPECT_LT(s.loop.searcher().nodes, FEW_NODES) << clock;
+        EXPECT_LT(searchOf(s.loop).nodes, FEW_NODES) << clock;
     }
 }
 
@@ -73,14 +74,14 @@ TEST(TimedSearch, StGivesEveryMoveItsTime) {
         const auto start = std::chrono::steady_clock::now();
         const std::string out = s.run();
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(s.loop.searcher().stopAt - s.loop.searcher().startTime, 950) << clock;
+        EXPECT_EQ(searchOf(s.loop).stopAt - searchOf(s.loop).startTime, 950) << clock;
         EXPECT_GT(took, std::chrono::milliseconds(500)) << clock;
         EXPECT_LT(took, std::chrono::milliseconds(1500)) << clock;
         EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(linesOf(out)))) << clock << ": " << out;
     }
     Session depthFirst({"st 1", "sd 1", "nopost", "force", std::string("setboard ") + KIWIPETE, "go"});
     EXPECT_EQ(linesOf(depthFirst.run()).size(), 1u);
-    EXPECT_EQ(depthFirst.loop.searcher().iterationDepth, 2) << "the one iteration of depth 1 is done";
+    EXPECT_EQ(searchOf(depthFirst.loop).iterationDepth, 2) << "the one iteration of depth 1 is done";
 }
 
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
