@@ -1,11 +1,20 @@
 #include "driver/engine.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "board/notation.h"
 #include "search/root_moves.h"
 
 namespace kestrova {
+
+namespace {
+
+// How often a level that waits to answer looks for input.
+constexpr auto LEVEL_WAIT_STEP = std::chrono::milliseconds(2);
+
+}  // namespace
 
 // The board scores quiet moves with the searcher's history table, so the
 // searcher comes first.
@@ -92,10 +101,33 @@ bool Engine::resizeHash(int megabytes) {
 
 void Engine::clearHash() { board->pawnCache.clear(); }
 
+void Engine::setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner) {
+    searcher->setInputHook(pending, hook, owner);
+    inputHook = hook;
+    inputOwner = owner;
+}
+
 EngineMove Engine::go(const SearchLimits& limits) {
     searcher->go(limits, *board);
+    if (const Level* level = searcher->playedAtLevel()) answerLikeAPerson(*level, limits);
     return {searcher->bestMove(), searcher->expectedReply(), searcher->choseFromBook(), searcher->stopped,
             searcher->nodes};
+}
+
+// A weak level finds its move in a few thousand nodes; answering at once
+// would look like no person, and waiting out the whole budget would throw
+// the clock away. The wait, which the level draws, stays under the move's
+// budget; a stop or quit heard by the input hook ends it. A search that only
+// a stop ends (infinite, or begun as a ponder search) does not wait.
+void Engine::answerLikeAPerson(const Level& level, const SearchLimits& limits) {
+    if (limits.infinite || limits.ponder) return;
+    const std::int64_t budget = searcher->moveBudgetMs();
+    if (budget <= 0) return;
+    const std::int64_t until = searcher->startTime + level.answerAfterMs(budget, searcher->nodes);
+    while (nowMs() < until) {
+        if (inputHook != nullptr && inputHook(inputOwner)) return;
+        std::this_thread::sleep_for(LEVEL_WAIT_STEP);
+    }
 }
 
 }  // namespace kestrova

@@ -85,17 +85,17 @@ public:
     // While a ponder search runs (from the input hook): the move pondered on
     // was played, and the search goes on against its clock.
     void ponderHit() { searcher->ponderHit(); }
-    // The input hook the search calls where it reads the clock; a hook that
-    // answers true stops the search.
-    void setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner) {
-        searcher->setInputHook(pending, hook, owner);
-    }
+    // The input hook the search calls where it reads the clock, and a level
+    // while it waits to answer; a hook that answers true stops either.
+    void setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner);
     // Where an analysis stands, and the best move it has found so far.
     SearchStatus status() const { return searcher->status(); }
     std::optional<Move> bestMove() const { return searcher->bestMove(); }
 
 private:
     friend struct EngineTestDoor;  // tests/engine_door.h
+
+    void answerLikeAPerson(const Level& level, const SearchLimits& limits);
 
     // The board (about 3 MB: the move stack of every ply, the game's history
     // and the pawn cache) and the searcher (the principal-variation triangle,
@@ -106,6 +106,8 @@ private:
     std::unique_ptr<OpeningBook> openingBook;
     std::unique_ptr<Search> searcher;
     std::unique_ptr<Board> board;
+    InputHook inputHook = nullptr;
+    void* inputOwner = nullptr;
 };
 
 }  // namespace kestrova

@@ -13,6 +13,7 @@
 #include "search/report.h"
 #include "search/root_moves.h"
 #include "search/score.h"
+#include "search/strength.h"
 #include "search/time_manager.h"
 
 namespace kestrova {
@@ -70,6 +71,10 @@ public:
     std::optional<Move> expectedReply() const;
     // Whether the last search's move came from the book.
     bool choseFromBook() const { return bookMoveChosen; }
+    // The level the last search played at, none at full strength; and the
+    // move's budget its answer may take a share of, 0 when it has none.
+    const Level* playedAtLevel() const { return level ? &*level : nullptr; }
+    std::int64_t moveBudgetMs() const { return time.budgetMs(); }
 
     // The search itself, on `board` at its current ply; searchRoot at the
     // root, with the whole window.
@@ -103,9 +108,7 @@ public:
 private:
     bool probeBook();
     void startSearch(const SearchLimits& limits, Board& searched);
-    void playAtLevel(const SearchLimits& limits);
-    void chooseLevelLine();
-    void answerLikeAPerson(const SearchLimits& limits);
+    void playLevelLine();
     int searchIteration();
     int searchLines();
     void deepen();
@@ -134,12 +137,9 @@ private:
     RootMoves root;
     int rootHistoryLength = 0;
 
-    // A search at a level below full strength: what the level allows, and
-    // the deepest iteration it may begin.
-    bool weakened = false;
-    LevelPlan levelPlan;
-    int deepestAllowed = MAX_PLY;
-    std::uint64_t levelSeed = 0;
+    // A search at a level below full strength, from the start of the
+    // search on.
+    std::optional<Level> level;
 
     // The score of the root's best move so far in the iteration in
     // progress, the best line the last report gave, and whether the book

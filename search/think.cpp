@@ -4,7 +4,6 @@
 // cuts the first one short.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "book/book.h"
 #include "eval/evaluate.h"
@@ -17,15 +16,6 @@ namespace {
 // A search shows which root move it is on only once it has run this long:
 // before that the moves go by too fast to read.
 constexpr std::int64_t ANNOUNCE_ROOT_MOVES_AFTER_MS = 1000;
-// A level never waits for more than this share of the clock, whatever the
-// move's budget: near the end of a period the budget is half of it.
-constexpr std::int64_t LEVEL_WAIT_CLOCK_SHARE = 8;
-// Nor longer than this, at the slowest controls: a player waiting minutes for
-// a move found in a few milliseconds is no longer served by the likeness.
-constexpr std::int64_t LEVEL_LONGEST_WAIT_MS = 30000;
-// How often a level that waits to answer looks for input.
-constexpr auto LEVEL_WAIT_STEP = std::chrono::milliseconds(2);
-
 }  // namespace
 
 std::int64_t nowMs() {
@@ -70,23 +60,27 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
         for (int& score : row) score = 0;
 }
 
+// A level keeps to the move's budget, whatever clock rule the limits ask
+// for: its time is a person's.
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
+    level.reset();
     bookMoveChosen = limits.useBook && probeBook();
     if (bookMoveChosen) return;
-    startSearch(limits, searched);
-    weakened = !limits.analysis && limits.strength.weakens();
-    deepestAllowed = MAX_PLY;
-    if (weakened) {
-        levelPlan = planFor(limits.strength.elo);
-        deepestAllowed = levelPlan.depth;
+    if (!limits.analysis && limits.strength.weakens()) level.emplace(limits.strength);
+    if (level) {
+        SearchLimits budgeted = limits;
+        budgeted.clockUse = ClockUse::BUDGET;
+        startSearch(budgeted, searched);
+    } else {
+        startSearch(limits, searched);
     }
-    root.start(searched, limits.searchMoves, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv,
+    root.start(searched, limits.searchMoves, level ? level->linesToSearch(limits.multiPv) : limits.multiPv,
                limits.multiPv, limits.analysis);
     if (!limits.analysis) {
         deepen();
         if (stopped) keepAMoveAfterStop();
-        if (weakened) playAtLevel(limits);
+        if (level) playLevelLine();
         return;
     }
     rootHistoryLength = searched.hply;
@@ -162,7 +156,8 @@ int Search::searchLines() {
 // depth's); the moves it finished at the root stand.
 void Search::deepen() {
     std::int64_t lastIterationMs = 0;
-    const int deepest = std::min(time.maxDepth(), deepestAllowed);
+    const LevelBounds bounds = level ? level->bounds() : LevelBounds{MAX_PLY, NEVER};
+    const int deepest = std::min(time.maxDepth(), bounds.depth);
     for (iterationDepth = 1; iterationDepth <= deepest; ++iterationDepth) {
         if (iterationDepth > 1 && time.pace() == SearchPace::CLOCK &&
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
@@ -176,9 +171,7 @@ void Search::deepen() {
         lastFinishedPvLength = pvLength[0];
         lastFinishedDepth = iterationDepth;
         report(score);
-        // A level's node allowance begins to count once its first depth is
-        // whole, so that it always has lines to choose among.
-        if (weakened) nodeLimit = std::min(nodeLimit, levelPlan.nodes);
+        if (level) nodeLimit = std::min(nodeLimit, bounds.nodesAfterFirstDepth);
         if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
     }
 }
@@ -259,58 +252,22 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     reporter.iterationDone(finished);
 }
 
-// A level plays one of the lines of its last finished depth, and answers
-// after a share of its budget, as a person at the board would.
-void Search::playAtLevel(const SearchLimits& limits) {
-    levelSeed = seedOrRunSeed(limits.strength.seed);
-    chooseLevelLine();
-    answerLikeAPerson(limits);
-}
-
-// The draw depends on the seed and on the position and search alone, so that
-// the same seed plays the same moves again.
-void Search::chooseLevelLine() {
+// A level plays one of the lines of its last finished depth. The line
+// played is reported last, so that the move answered heads it.
+void Search::playLevelLine() {
     int scores[MAX_LINES];
     int count = 0;
     while (count < root.lineCount() && root.line(count).pvLength > 0) {
         scores[count] = root.line(count).score;
         ++count;
     }
-    if (count < 2) return;
     const std::uint64_t position = board->pawnKey ^ (static_cast<std::uint64_t>(board->hply) << 48);
-    const int chosen = chooseLine(scores, count, levelPlan, mixBits(levelSeed ^ mixBits(position ^ mixBits(nodes))));
+    const int chosen = level->chooseLine(scores, count, position, nodes);
     if (chosen == 0) return;
     const RootLine& line = root.line(chosen);
     std::copy(line.pv, line.pv + line.pvLength, pv[0]);
     pvLength[0] = line.pvLength;
-    // The line played is reported last, so that the move answered heads it.
     reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score, root.numbered() ? chosen : 0);
-}
-
-// A weak level finds its move in a few thousand nodes; answering at once
-// would look like no person, and waiting out the whole budget would throw
-// the clock away. The wait varies from move to move and stays under the
-// move's budget and a share of the clock; a stop or quit heard by the input
-// hook ends it. Searches only a stop ends (infinite, ponder) do not wait.
-void Search::answerLikeAPerson(const SearchLimits& limits) {
-    if (limits.infinite || limits.ponder) return;
-    std::int64_t budget = 0;
-    if (limits.moveTimeMs != SearchLimits::NONE) {
-        budget = limits.moveTimeMs;
-    } else if (limits.clockMs && *limits.clockMs > 0) {
-        budget = std::min(
-            TimeManager::moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs),
-            *limits.clockMs / LEVEL_WAIT_CLOCK_SHARE);
-    }
-    budget -= limits.moveOverheadMs;
-    if (budget <= 0) return;
-    const double share = levelPlan.thinkPercent / 100.0 * (0.6 + 0.8 * unitDraw(mixBits(levelSeed ^ nodes)));
-    const std::int64_t wait = static_cast<std::int64_t>(static_cast<double>(budget) * share);
-    const std::int64_t until = startTime + std::min(wait, LEVEL_LONGEST_WAIT_MS);
-    while (nowMs() < until) {
-        if (inputHook != nullptr && inputHook(inputOwner)) return;
-        std::this_thread::sleep_for(LEVEL_WAIT_STEP);
-    }
 }
 
 }  // namespace kestrova

@@ -155,6 +155,21 @@ struct LineRecorder final : SearchReporter {
 // Self-play at the weakest level, move after move: every move is legal, and
 // none scores more than the level's worst loss below the best line of its
 // depth.
+// On UCI's clock full strength has a target and a hard limit of five
+// targets (60000 / 26 ms each); a level keeps to the budget and the
+// emergency share of the clock instead, as a person's time would.
+TEST(StrengthClock, ALevelKeepsToTheBudgetWhateverTheClockRule) {
+    for (const bool limited : {false, true}) {
+        TestEngine test("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");  // a mate in one ends the search at once
+        SearchLimits limits;
+        limits.clockMs = 60000;
+        limits.clockUse = ClockUse::TARGET_AND_LIMIT;
+        limits.strength = {limited, 1000, 1};
+        test.search->go(limits, *test.board);
+        EXPECT_EQ(test.search->stopAt - test.search->startTime, limited ? 15000 : 11535) << limited;
+    }
+}
+
 TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
     const LevelPlan plan = planFor(StrengthLevel::LEAST_ELO);
     LineRecorder recorder;

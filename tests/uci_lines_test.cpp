@@ -344,13 +344,12 @@ TEST(TimeRules, ATargetKeepsToTheClockAndLevelsKeepTheBudget) {
     time.start(clock, 0);
     EXPECT_EQ(time.stopAt(), 25);
 
-    SearchLimits level = clock;
-    level.clockMs = 60000;
-    level.incrementMs = 0;
-    level.strength.limited = true;
-    level.strength.elo = 1000;
-    time.start(level, 0);
-    EXPECT_EQ(time.stopAt(), 15000) << "a level keeps the budget of 2000 ms and the emergency share";
+    SearchLimits budget = clock;  // the rule a level's search keeps to
+    budget.clockMs = 60000;
+    budget.incrementMs = 0;
+    budget.clockUse = ClockUse::BUDGET;
+    time.start(budget, 0);
+    EXPECT_EQ(time.stopAt(), 15000) << "the budget of 2000 ms and the emergency share";
     EXPECT_TRUE(time.roomForIteration(2, 0, 1999));
     EXPECT_FALSE(time.roomForIteration(2, 0, 2000));
 }
