@@ -49,13 +49,6 @@ constexpr std::string_view POSITIONS[] = {
     "6k1/8/6K1/6P1/8/8/8/8 w - - 0 1",
 };
 
-// The search's own output (book moves, thinking lines) is not the bench's.
-class Silent final : public SearchReporter {
-public:
-    void iterationDone(const IterationReport&) override {}
-    void remark(std::string_view) override {}
-};
-
 // printf-style formatting keeps the lines' widths without touching the
 // stream's own flags.
 template <typename... Args>
@@ -68,7 +61,8 @@ void printLine(std::ostream& out, const char* format, Args... args) {
 }  // namespace
 
 BenchResult runBench(int depth, std::ostream& out) {
-    Silent silent;
+    // The search's own output (book moves, thinking lines) is not the bench's.
+    SilentReporter silent;
     Engine engine(silent);
     SearchLimits limits;
     limits.depth = depth;

@@ -159,9 +159,8 @@ inline std::string replayCommands(std::string_view input) {
 // check on whatever position the board holds afterwards (the one read, or the
 // initial position when the text was refused).
 inline std::string replayPosition(std::string_view text) {
-    std::ostringstream out;
-    XboardReporter reporter(out);
-    Engine engine(reporter);
+    SilentReporter silent;
+    Engine engine(silent);
     Board* const board = &EngineTestDoor::board(engine);
     board->setBoard(text);
     if (!board->isConsistent()) return "setBoard left a board that fails its consistency check";
@@ -173,6 +172,7 @@ inline std::string replayPosition(std::string_view text) {
     if (!board->isConsistent()) return "perft left a board that fails its consistency check";
 
     board->generateMoves();
+    std::ostringstream out;
     checkGameEnd(engine, out);
     if (snapshotOf(*board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
     const std::string verdict = out.str();
@@ -296,8 +296,7 @@ inline std::string replayProtocolClock(std::string_view input) {
 
     // The position as the protocol takes it, a refused one as its own
     // starting point: UCI's initial position, or xboard's after "Bad FEN!".
-    std::ostringstream unheard;
-    XboardReporter silent(unheard);
+    SilentReporter silent;
     Engine reference(silent);
     Board* const position = &EngineTestDoor::board(reference);
     std::ostringstream out;

@@ -229,10 +229,7 @@ TEST(StrengthUciLive, ALevelTakesItsTimeYetHearsStop) {
 // another game, colours alternating; the result is the stronger level's
 // score in points.
 double strongerScore(int weakElo, int strongElo, int games) {
-    struct Silent final : SearchReporter {
-        void iterationDone(const IterationReport&) override {}
-        void remark(std::string_view) override {}
-    } silent;
+    SilentReporter silent;
     Engine engine(silent);
     double points = 0;
     for (int game = 0; game < games; ++game) {

@@ -15,6 +15,7 @@
 #include "search/search.h"
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
+#include "tests/thinking_lines.h"
 #include "tests/transcript.h"
 #include "tests/engine_door.h"
 
@@ -27,8 +28,6 @@ constexpr const char* QUEENS_EVERYWHERE = "k1qQ1qQ1/2Q1QQ1q/3Q4/1Qq5/1q4q1/1q1q3
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 // Far below what the first iteration on QUEENS_EVERYWHERE needs.
 constexpr std::int64_t FEW_NODES = 1000000;
-
-bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >= '1' && line[0] <= '9'; }
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {

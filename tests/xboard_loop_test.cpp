@@ -1,4 +1,4 @@
-// The command loop as a controller sees it: the banner, the order in which a
+// The xboard command loop as a controller sees it: the banner, the order in which a
 // line is tested, the settings each command leaves behind, the replies to
 // "setboard", the end of the program, and input no controller should send.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "driver/xboard_loop.h"
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
+#include "tests/thinking_lines.h"
 #include "tests/transcript.h"
 #include "tests/engine_door.h"
 
@@ -146,11 +147,36 @@ TEST(Settings, EachCommandSetsItsValues) {
 // 32-bit range makes the loop ignore the command, leaving everything else.
 TEST(Settings, BadArgumentsIgnoreTheCommand) {
     const std::vector<std::string> ignored = {
-        "st", "sd", "time", "level", "level 30", "level 30 4", "st5", "stop",
-        "st abc", "st 5x", "st +", "st -", "st +-5", "st -+5", "sd 2.5", "time 1e3", "time 0x10",
-        "st 2147483648", "time -2147483649", "sd 99999999999",
-        "level x 4 0", "level 30 x 0", "level 30 4 x", "level 30 4 0.5", "level 30 4 2147483648",
-        "level 30 4: 0", "level 30 :4 0", "level 30 4:3x 0", "level 30 1:2:3 0", "level 30 4:99999999999 0",
+        "st",
+        "sd",
+        "time",
+        "level",
+        "level 30",
+        "level 30 4",
+        "st5",
+        "stop",
+        "st abc",
+        "st 5x",
+        "st +",
+        "st -",
+        "st +-5",
+        "st -+5",
+        "sd 2.5",
+        "time 1e3",
+        "time 0x10",
+        "st 2147483648",
+        "time -2147483649",
+        "sd 99999999999",
+        "level x 4 0",
+        "level 30 x 0",
+        "level 30 4 x",
+        "level 30 4 0.5",
+        "level 30 4 2147483648",
+        "level 30 4: 0",
+        "level 30 :4 0",
+        "level 30 4:3x 0",
+        "level 30 1:2:3 0",
+        "level 30 4:99999999999 0",
     };
     const GameSettings before{.post = false, .timeMs = 300000, .movesPerControl = 40, .maxDepth = 3};
     for (const std::string& line : ignored) {
@@ -351,13 +377,14 @@ private:
     }
 
     std::string command() {
-        static constexpr std::string_view WORDS[] = {
-            "xboard", "new", "force", "white", "black", "level", "st", "sd", "time", "otim", "go",
-            "hint", "undo", "remove", "post", "nopost", "setboard", "protover"};
+        static constexpr std::string_view WORDS[] = {"xboard", "new",    "force", "white",  "black",    "level",
+                                                     "st",     "sd",     "time",  "otim",   "go",       "hint",
+                                                     "undo",   "remove", "post",  "nopost", "setboard", "protover"};
         // Nothing here gives a clock or a depth worth searching for.
         static constexpr std::string_view ARGUMENTS[] = {
-            "", "x", "-", "+", "+-1", "-+1", "99999999999", "-99999999999", "2147483648", "-2147483649",
-            "1.5", "1e9", "0x1f", ":", "5:", ":30", "1:2:3", "-1:30", "\t", "-1", "0", "\xff"};
+            "",           "x",           "-",   "+",   "+-1",  "-+1", "99999999999", "-99999999999",
+            "2147483648", "-2147483649", "1.5", "1e9", "0x1f", ":",   "5:",          ":30",
+            "1:2:3",      "-1:30",       "\t",  "-1",  "0",    "\xff"};
         const std::string_view word = WORDS[below(std::size(WORDS))];
         std::string line(word);
         const int count = below(5);
@@ -378,11 +405,10 @@ private:
 };
 
 bool isKnownReply(const std::string& line) {
-    for (std::string_view start : {"Unknown command: ", "Illegal move: ", "move ", "Hint: ", "feature ", "1-0 {",
-                                   "0-1 {", "1/2-1/2 {"})
+    for (std::string_view start :
+         {"Unknown command: ", "Illegal move: ", "move ", "Hint: ", "feature ", "1-0 {", "0-1 {", "1/2-1/2 {"})
         if (line.starts_with(start)) return true;
-    const bool thinkingLine = !line.empty() && line[0] >= '1' && line[0] <= '9';
-    return line == "Bad FEN!" || thinkingLine;
+    return line == "Bad FEN!" || isThinkingLine(line);
 }
 
 TEST(HostileInput, RandomLinesNeitherCrashNorHang) {
