@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -38,7 +39,13 @@ constexpr std::string_view HELP_END =
     "  --seed N       the seed the level draws its choices from (1 to 2147483647),\n"
     "                 to replay the same moves; without it each run draws its own\n"
     "  --help         print this text and exit\n"
-    "  --version      print the version and exit\n";
+    "  --version      print the version and exit\n"
+    "\n"
+    "Under UCI the interface sets these options (setoption name NAME value VALUE):\n";
+constexpr std::string_view HELP_MANUAL =
+    "\n"
+    "The manual page tells the rest, both protocols and every option: man 6 kestrova\n"
+    "\n";
 
 // After "quit" an input reader (UCI's, or xboard's once it has analysed) may
 // still wait on the console: the loop lets it go, and the process ends without
@@ -77,6 +84,25 @@ int speakProtocol(const std::vector<kestrova::OptionSetting>& settings) {
 
 // The closing line is the one distributed testers read the signature and
 // the speed from.
+// One line per option of the table: its name, what it takes, its default.
+void printOptions(std::ostream& out) {
+    for (const kestrova::OptionRow& row : kestrova::optionRows()) {
+        std::string line = "  " + std::string(row.name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
+        switch (row.kind) {
+            case kestrova::OptionKind::SPIN:
+                line += std::to_string(row.least) + " to " + std::to_string(row.most) + ", default " +
+                        std::to_string(row.byDefault);
+                break;
+            case kestrova::OptionKind::CHECK:
+                line += std::string("true or false, default ") + (row.byDefault != 0 ? "true" : "false");
+                break;
+            case kestrova::OptionKind::BUTTON: line += "a button: acts at once"; break;
+        }
+        out << line << '\n';
+    }
+}
+
 int bench(int argc, char** argv) {
     int depth = kestrova::BENCH_DEFAULT_DEPTH;
     if (argc == 3) {
@@ -111,8 +137,16 @@ int runProgram(int argc, char** argv) {
     const std::string_view argument = argv[1];
     if (argument == "bench" && argc <= 3) return bench(argc, argv);
     if (argc == 2 && argument == "--help") {
-        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END << USAGE << '\n';
+        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END;
+        printOptions(std::cout);
+        std::cout << HELP_MANUAL << USAGE << '\n';
         return 0;
+    }
+    // The word refused is the first one no form of the command line has room
+    // for: after "bench" and its depth, the third.
+    if (argument == "bench") {
+        std::cerr << "kestrova: unknown argument " << argv[3] << '\n' << USAGE << '\n';
+        return 2;
     }
     if (argc == 2 && argument == "--version") {
         std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << '\n';
