@@ -64,6 +64,8 @@ bool Engine::takeBack(int moves) {
     return true;
 }
 
+bool Engine::namesAMove(std::string_view text) const { return findMove(*board, text) >= 0; }
+
 std::optional<Move> Engine::legalMoveNamed(std::string_view text) {
     const int index = findMove(*board, text);
     if (index < 0 || toText(board->moveStack[index]) != text || !board->tryMove(board->moveStack[index]))

@@ -41,10 +41,16 @@ public:
     // Reports of every search go to `reporter`, which must outlive the engine.
     explicit Engine(SearchReporter& reporter);
 
-    // The position, to read; every change goes through the verbs below,
-    // which leave the root's moves generated, so that the controller's moves
-    // can be looked up in them.
-    const Board& position() const { return *board; }
+    // What the front ends ask of the position. Every change goes through the
+    // verbs below, which leave the root's moves generated, so that the
+    // controller's moves can be looked up in them.
+    int sideToMove() const { return board->side; }
+    bool sideToMoveInCheck() const { return board->inCheck(board->side); }
+    // Whether the game has as many moves as the history holds: no move can be
+    // played or searched for.
+    bool historyFull() const { return board->historyFull(); }
+    // Whether the text names one of the root's moves, legal or not.
+    bool namesAMove(std::string_view text) const;
 
     // The initial position, with no history.
     void newGame();

@@ -113,7 +113,7 @@ void UciLoop::setPosition(std::string_view arguments) {
 }
 
 void UciLoop::go(std::string_view arguments) {
-    GoCommand command = parseGo(arguments, engine.position().side);
+    GoCommand command = parseGo(arguments, engine.sideToMove());
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
     limits.multiPv = options.values().multiPv;
@@ -131,8 +131,7 @@ void UciLoop::go(std::string_view arguments) {
     if (engine.hasLegalMove()) {
         chosen = search(limits);
     } else {
-        const Board& position = engine.position();
-        out << (position.inCheck(position.side) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+        out << (engine.sideToMoveInCheck() ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     }
     // Under infinite and ponder UCI wants no answer before "stop", even from
     // a search that has ended by itself.

@@ -95,7 +95,7 @@ std::string playMoves(Engine& engine, Words& words) {
     bool baselineDue = false;
     while (words.next(word)) {
         if (baselineDue) engine.noteMenBaseline();
-        if (engine.position().historyFull()) return "more moves than the engine keeps a history for";
+        if (engine.historyFull()) return "more moves than the engine keeps a history for";
         if (engine.playMove(word, true) != MovePlayed::PLAYED) return "the move " + quoted(word) + " is not legal here";
         baselineDue = true;
     }

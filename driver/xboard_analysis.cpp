@@ -80,7 +80,7 @@ bool XboardLoop::stopsAnalysis(XboardCommand command, std::string_view line) con
         case XboardCommand::Remove:
         case XboardCommand::SetBoard:
         case XboardCommand::Exit: return true;
-        case XboardCommand::Move: return findMove(engine.position(), line) >= 0;
+        case XboardCommand::Move: return engine.namesAMove(line);
         default: return false;
     }
 }

@@ -169,7 +169,7 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Time:
             if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
             break;
-        case XboardCommand::Go: game.engineSide = engine.position().side; break;
+        case XboardCommand::Go: game.engineSide = engine.sideToMove(); break;
         case XboardCommand::Hint: hint(); break;
         case XboardCommand::Undo: takeBack(1); break;
         case XboardCommand::Remove: takeBack(2); break;
@@ -282,11 +282,11 @@ std::optional<Move> XboardLoop::chooseMove() {
 }
 
 void XboardLoop::engineTurn() {
-    while (!analysing && engine.position().side == game.engineSide) {
+    while (!analysing && engine.sideToMove() == game.engineSide) {
         // A game longer than the history holds cannot go on, so no move is
         // searched for; resigning tells the controller so instead of leaving
         // it to wait for a move until the flag falls.
-        if (engine.position().historyFull()) {
+        if (engine.historyFull()) {
             out << "resign\n" << std::flush;
             game.engineSide = EMPTY;
             return;
@@ -313,7 +313,7 @@ void XboardLoop::hint() {
         analysisHint();
         return;
     }
-    if (engine.position().historyFull()) return;
+    if (engine.historyFull()) return;
     reporter.post = game.post;
     if (const std::optional<Move> move = engine.go(clockLimits()).move) out << "Hint: " << toText(*move) << '\n';
 }
