@@ -82,8 +82,6 @@ int speakProtocol(const std::vector<kestrova::OptionSetting>& settings) {
     endWithoutTakingApart();
 }
 
-// The closing line is the one distributed testers read the signature and
-// the speed from.
 // One line per option of the table: its name, what it takes, its default.
 void printOptions(std::ostream& out) {
     for (const kestrova::OptionRow& row : kestrova::optionRows()) {
@@ -103,6 +101,8 @@ void printOptions(std::ostream& out) {
     }
 }
 
+// The closing line is the one distributed testers read the signature and
+// the speed from.
 int bench(int argc, char** argv) {
     int depth = kestrova::BENCH_DEFAULT_DEPTH;
     if (argc == 3) {
