@@ -51,6 +51,7 @@ ifneq ($(EXE),)
 endif
 
 run: build
+	@echo 'Kestrova reads commands here: type "uci" (or "xboard"), then "position startpos" and "go depth 8"; "quit" ends it.'
 	./build/release/kestrova
 
 test-build:
