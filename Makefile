@@ -51,7 +51,7 @@ ifneq ($(EXE),)
 endif
 
 run: build
-	@echo 'Kestrova reads commands here: type "uci" (or "xboard"), then "position startpos" and "go depth 8"; "quit" ends it.'
+	@echo 'Type commands to Kestrova: "uci", then "position startpos" and "go movetime 2000"; "quit" ends it (all of them: man -l doc/kestrova.6).'
 	./build/release/kestrova
 
 test-build:
