@@ -32,16 +32,17 @@ rm -rf "$unpacked" && mkdir -p "$unpacked"
 tar -xzf "build/dist/$linux.tar.gz" -C "$unpacked"
 python3 -m zipfile -e "build/dist/$windows.zip" "$unpacked"
 
-# The user's README, not the developer's: it names the program's own manual
-# and never the build commands.
-for readme in "$unpacked/$linux/README.txt" "$unpacked/$windows/README.txt"; do
-    if grep -q "make test" "$readme"; then
-        echo "release_archives.sh: $readme speaks of building the program" >&2
+# The user's README, not the developer's: it names the archive's own manual
+# and says nothing of building the program.
+check_readme() {
+    local readme=$1 manual=$2
+    if ! grep -q "$manual" "$readme" || grep -q "make test" "$readme"; then
+        echo "release_archives.sh: $readme is not the user's README naming $manual" >&2
         exit 1
     fi
-done
-grep -q "kestrova.6" "$unpacked/$linux/README.txt" || { echo "release_archives.sh: the Linux README.txt does not name kestrova.6" >&2; exit 1; }
-grep -q "MANUAL.txt" "$unpacked/$windows/README.txt" || { echo "release_archives.sh: the Windows README.txt does not name MANUAL.txt" >&2; exit 1; }
+}
+check_readme "$unpacked/$linux/README.txt" kestrova.6
+check_readme "$unpacked/$windows/README.txt" MANUAL.txt
 
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
 for program in "$unpacked/$linux/kestrova" "wine $unpacked/$windows/kestrova.exe"; do
