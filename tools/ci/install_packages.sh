@@ -9,7 +9,7 @@ set -euo pipefail
 # that one counts as present when the command is found. A node installed from
 # another source brings its own npm, which Debian's npm package conflicts with.
 packages=(
-    cmake make g++ clang clang-format libclang-rt-14-dev python3 groff-base
+    git cmake make g++ clang clang-format libclang-rt-14-dev python3 groff-base
     libgtest-dev googletest libc++-dev libc++abi-dev
     xboard fairymax polyglot xvfb xauth
     g++-mingw-w64-x86-64 wine wine64
