@@ -18,10 +18,10 @@ struct UciOptions {
     // Two megabytes: the pawn cache's size when the board is built.
     static constexpr int DEFAULT_HASH_MB = 2;
 #ifdef __EMSCRIPTEN__
-    // The WebAssembly module's memory grows to wasm32's 4 GB at most, and a
-    // table being resized lives beside the new one until that is made: half
-    // of that, less what the engine itself holds, gives the largest power of
-    // two that can always be given.
+    // The WebAssembly module's memory grows to wasm32's 4 GB at most, one
+    // allocation there stays under 2 GB, and a table being resized lives
+    // beside the new one until that is made: 1024 MB is the largest power of
+    // two it can always give.
     static constexpr int MOST_HASH_MB = 1024;
 #else
     static constexpr int MOST_HASH_MB = 1024;
