@@ -12,8 +12,10 @@ let inputEnding = false;
 const INPUT_PIECE = 65536;
 let inputBuffer = 0;
 
-// How many of the bytes the engine took.
+// How many of the bytes the engine took. Once the program has ended (ABORT
+// is the runtime's own flag) nothing reads them, and they are dropped.
 function handOver(bytes) {
+  if (ABORT) return bytes.length;
   if (!inputBuffer) inputBuffer = _malloc(INPUT_PIECE) >>> 0;
   if (!inputBuffer) return 0;
   let taken = 0;
@@ -58,7 +60,7 @@ Module['handOverWaitingInput'] = function () {
     }
     waitingInput.shift();
   }
-  if (inputEnding) _kestrova_end_input();
+  if (inputEnding && !ABORT) _kestrova_end_input();
   if (Module['onInputTaken']) Module['onInputTaken']();
 };
 
@@ -67,7 +69,7 @@ Module['handOverWaitingInput'] = function () {
 Module['endInput'] = function () {
   if (inputEnding) return;
   inputEnding = true;
-  if (waitingInput.length === 0) _kestrova_end_input();
+  if (waitingInput.length === 0 && !ABORT) _kestrova_end_input();
 };
 
 // Print hands over text, decoded from UTF-8, which changes any bytes that
