@@ -72,7 +72,9 @@ struct Move {
 
     // A real move never has from == to, so the zero record means "no move".
     constexpr bool isEmpty() const { return from == to; }
-    constexpr bool sameSquares(const Move& other) const { return from == other.from && to == other.to; }
+    constexpr bool sameSquares(const Move& other) const {
+        return from == other.from && to == other.to;
+    }
     // The same move: the same squares and, for a promotion, the same piece.
     constexpr bool sameMove(const Move& other) const { return sameSquares(other) && promote == other.promote; }
 };
@@ -85,13 +87,13 @@ constexpr std::uint64_t squareBit(int square) { return std::uint64_t{1} << squar
 // and its index becomes an address by a shift.
 struct alignas(64) HistoryEntry {
     Move move;
-    int capture = EMPTY;               // piece that stood on move.to; EMPTY also for en passant
-    int castle = 0;                    // rights before the move
-    int ep = -1;                       // en-passant square before the move
-    int fifty = 0;                     // fifty-move clock before the move
-    std::uint64_t pawnKey = 0;         // pawn key before the move
+    int capture = EMPTY;  // piece that stood on move.to; EMPTY also for en passant
+    int castle = 0;       // rights before the move
+    int ep = -1;          // en-passant square before the move
+    int fifty = 0;        // fifty-move clock before the move
+    std::uint64_t pawnKey = 0;  // pawn key before the move
     std::uint64_t occupiedBy[2] = {};  // each colour's squares before the move
-    int pieceMaterial[2] = {};         // and the sums of board/piece_values.h
+    int pieceMaterial[2] = {};  // and the sums of board/piece_values.h
     int pieceSquareSum[2] = {};
 };
 static_assert(sizeof(HistoryEntry) == 64, "a history entry outgrew its cache line");
