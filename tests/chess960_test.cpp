@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "board/perft.h"
+#include "eval/evaluate.h"
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
 #include "tests/uci_session.h"
@@ -141,6 +142,14 @@ TEST(Chess960Castling, RightsFollowTheRooksFiles) {
         }
         EXPECT_EQ(board->castle, c.rights) << c.moves.back();
     }
+}
+
+// King g1 shuts the lone rook h1 in (-20), unless the two may still castle,
+// which Chess960 allows from there; the castling terms are the same for
+// both (one right is not the pair the penalty needs, and no black pieces).
+TEST(Chess960Evaluation, ARookThatMayStillCastleIsNotTrapped) {
+    EXPECT_EQ(evaluate(*boardAt("4k3/5ppp/8/8/8/8/5PPP/1N1Q2KR w - - 0 1")), 1810);
+    EXPECT_EQ(evaluate(*chess960BoardAt("4k3/5ppp/8/8/8/8/5PPP/1N1Q2KR w H - 0 1")), 1830);
 }
 
 // The UCI side: the option, perft in the form of perft debuggers, castling in
