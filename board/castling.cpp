@@ -42,24 +42,24 @@ std::string Board::setChess960Castling(std::string_view field) {
         const int colour = upper ? WHITE : BLACK;
         const char lower = upper ? static_cast<char>(letter - 'A' + 'a') : letter;
         const std::string name = COLOUR_NAMES[colour];
-        const std::string quotedLetter = std::string("\"") + letter + "\"";
+        const std::string rightName(1, letter);
         const int king = pieceLists.kingSquare(colour);
         const int firstRank = colour == WHITE ? rowOf(A1) : rowOf(A8);
         if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h'))
-            return "the castling letter " + quotedLetter + " is no right";
+            return "the castling letter " + rightName + " is no right";
         if (rowOf(king) != firstRank)
-            return "the castling right " + quotedLetter + " needs the " + name + " king on its first rank";
+            return "the castling right " + rightName + " needs the " + name + " king on its first rank";
         int rookFile = -1;
         if (lower == 'k' || lower == 'q') {
             rookFile = outermostRook(*this, colour, king, lower == 'k');
             if (rookFile < 0)
-                return "the castling right " + quotedLetter + " needs a " + name + " rook between its king and the " +
+                return "the castling right " + rightName + " needs a " + name + " rook between its king and the " +
                        (lower == 'k' ? "h" : "a") + "-file";
         } else {
             rookFile = lower - 'a';
             const int square = king - fileOf(king) + rookFile;
             if (color[square] != colour || piece[square] != ROOK)
-                return "the castling right " + quotedLetter + " needs a " + name + " rook on " + fileName(rookFile) +
+                return "the castling right " + rightName + " needs a " + name + " rook on " + fileName(rookFile) +
                        (colour == WHITE ? "1" : "8");
         }
         const bool kingSide = rookFile > fileOf(king);

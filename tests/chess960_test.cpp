@@ -200,15 +200,15 @@ TEST(Chess960Uci, PerftDividesByRootMoveInEitherVariant) {
 // Rights that cannot hold are refused whole: the position before stands.
 TEST(Chess960Uci, ImpossibleCastlingRightsAreRefused) {
     const std::vector<std::pair<std::string, std::string>> refused = {
-        {"1r4kr/8/8/8/8/8/8/1R4KR w C - 0 1", "the castling right \"C\" needs a white rook on c1"},
-        {"1r4kr/8/8/8/8/8/8/1R4KR w c - 0 1", "the castling right \"c\" needs a black rook on c8"},
-        {"1r4kr/8/8/8/8/8/8/1R4KR w BA - 0 1", "the castling right \"A\" needs a white rook on a1"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w C - 0 1", "the castling right C needs a white rook on c1"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w c - 0 1", "the castling right c needs a black rook on c8"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w BA - 0 1", "the castling right A needs a white rook on a1"},
         {"1r4kr/8/8/8/8/8/8/1R4KR w BQ - 0 1", "the castling field gives white two rights on the queen's side"},
-        {"1r4kr/8/8/8/8/8/6K1/1R5R w H - 0 1", "the castling right \"H\" needs the white king on its first rank"},
+        {"1r4kr/8/8/8/8/8/6K1/1R5R w H - 0 1", "the castling right H needs the white king on its first rank"},
         {"1r4kr/8/8/8/8/8/8/1R4K1 w K - 0 1",
-         "the castling right \"K\" needs a white rook between its king and the h-file"},
+         "the castling right K needs a white rook between its king and the h-file"},
         {"1r4kr/8/8/8/8/8/8/6KR w Q - 0 1",
-         "the castling right \"Q\" needs a white rook between its king and the a-file"},
+         "the castling right Q needs a white rook between its king and the a-file"},
         {"1r4kr/8/8/8/8/8/8/1R4KR w X - 0 1", "the castling field X is wrong"},
         {"1r4kr/8/8/8/8/8/8/1R4KR w HHhh - 0 1", "the castling field gives white two rights on the king's side"},
     };
