@@ -133,7 +133,7 @@ void UciLoop::setPosition(std::string_view arguments) {
 
 void UciLoop::go(std::string_view arguments) {
     std::string_view first;
-    if (Words(arguments).next(first) && first == "perft") return perft(Words(arguments).rest());
+    if (Words(arguments).next(first) && first == "perft") return perft(arguments);
     GoCommand command = parseGo(arguments, engine.board().side);
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
