@@ -207,8 +207,7 @@ TEST(Chess960Uci, ImpossibleCastlingRightsAreRefused) {
         {"1r4kr/8/8/8/8/8/6K1/1R5R w H - 0 1", "the castling right H needs the white king on its first rank"},
         {"1r4kr/8/8/8/8/8/8/1R4K1 w K - 0 1",
          "the castling right K needs a white rook between its king and the h-file"},
-        {"1r4kr/8/8/8/8/8/8/6KR w Q - 0 1",
-         "the castling right Q needs a white rook between its king and the a-file"},
+        {"1r4kr/8/8/8/8/8/8/6KR w Q - 0 1", "the castling right Q needs a white rook between its king and the a-file"},
         {"1r4kr/8/8/8/8/8/8/1R4KR w X - 0 1", "the castling field X is wrong"},
         {"1r4kr/8/8/8/8/8/8/1R4KR w HHhh - 0 1", "the castling field gives white two rights on the king's side"},
     };
