@@ -26,13 +26,15 @@ constexpr std::array<std::string_view, 11> COMMANDS = {
 
 // A command word and the rest of its line. UCI asks an engine to pass over
 // words it does not know and read the rest of the line, so the command is
-// the first word that names one; none when no word does.
+// the first word that names one; none when no word does, nor in a line cut
+// short.
 struct CommandWord {
     std::string_view word;
     std::string_view arguments;
 };
 
 CommandWord findCommand(std::string_view line) {
+    if (isCutShort(line)) return {};
     Words words(line);
     for (std::string_view word; words.next(word);)
         if (std::find(COMMANDS.begin(), COMMANDS.end(), word) != COMMANDS.end()) return {word, words.rest()};
