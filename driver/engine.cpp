@@ -4,7 +4,6 @@
 #include <new>
 #include <thread>
 
-#include "board/notation.h"
 #include "search/root_moves.h"
 
 namespace kestrova {
@@ -41,9 +40,15 @@ void Engine::setSideToMove(int colour) {
     board->generateMoves();
 }
 
-MovePlayed Engine::playMove(std::string_view text, bool exactText) {
-    const int index = findMove(*board, text);
-    if (index < 0 || (exactText && toText(board->moveStack[index]) != text)) return MovePlayed::NOT_A_MOVE;
+std::string Engine::setChess960Castling(std::string_view field) {
+    std::string refusal = board->setChess960Castling(field);
+    board->generateMoves();
+    return refusal;
+}
+
+MovePlayed Engine::playMove(std::string_view text, bool exactText, CastlingText castling) {
+    const int index = findMove(*board, text, castling);
+    if (index < 0 || (exactText && toText(board->moveStack[index], castling) != text)) return MovePlayed::NOT_A_MOVE;
     if (board->historyFull() || !board->playGameMove(board->moveStack[index])) return MovePlayed::ILLEGAL;
     board->generateMoves();
     return MovePlayed::PLAYED;
@@ -66,9 +71,9 @@ bool Engine::takeBack(int moves) {
 
 bool Engine::namesAMove(std::string_view text) const { return findMove(*board, text) >= 0; }
 
-std::optional<Move> Engine::legalMoveNamed(std::string_view text) {
-    const int index = findMove(*board, text);
-    if (index < 0 || toText(board->moveStack[index]) != text || !board->tryMove(board->moveStack[index]))
+std::optional<Move> Engine::legalMoveNamed(std::string_view text, CastlingText castling) {
+    const int index = findMove(*board, text, castling);
+    if (index < 0 || toText(board->moveStack[index], castling) != text || !board->tryMove(board->moveStack[index]))
         return std::nullopt;
     return board->moveStack[index];
 }

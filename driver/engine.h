@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "board/board.h"
+#include "board/notation.h"
+#include "board/perft.h"
 #include "book/book.h"
 #include "search/limits.h"
 #include "search/report.h"
@@ -51,18 +54,30 @@ public:
     bool historyFull() const { return board->historyFull(); }
     // Whether the text names one of the root's moves, legal or not.
     bool namesAMove(std::string_view text) const;
+    // The leaves under each legal root move at `depth`, passed to
+    // counted(move, leaves) in generation order; returns their sum.
+    template <typename Counted>
+    std::int64_t perftDivided(int depth, Counted counted) {
+        const std::int64_t total = kestrova::perftDivided(*board, depth, counted);
+        board->generateMoves();
+        return total;
+    }
 
     // The initial position, with no history.
     void newGame();
     // A new game from a Forsyth-Edwards text; a text the board cannot take
     // leaves the initial position and answers false.
     bool setPosition(std::string_view fen);
+    // The castling rights of the position read again as Chess960's field
+    // gives them, rooks named by their files; the reason when they cannot
+    // hold, empty when they do.
+    std::string setChess960Castling(std::string_view field);
     // Changes the side to move by hand (xboard's "white" and "black").
     void setSideToMove(int colour);
     // A move of the game, named by its text among the root's moves; with
-    // `exactText` only as the engine itself writes it. A full history refuses
-    // every move as illegal.
-    MovePlayed playMove(std::string_view text, bool exactText);
+    // `exactText` only as the engine itself writes it, castling as `castling`
+    // says. A full history refuses every move as illegal.
+    MovePlayed playMove(std::string_view text, bool exactText, CastlingText castling = CastlingText::KING_MOVE);
     // The engine's own move, as a search chose it; the men left after it
     // are what the evaluation compares against in the moves to come.
     void playOwnMove(const Move& move);
@@ -73,7 +88,7 @@ public:
     bool takeBack(int moves);
     // The root's move of that exact text when it is legal; it tries the move
     // as a search does (search/root_moves.h).
-    std::optional<Move> legalMoveNamed(std::string_view text);
+    std::optional<Move> legalMoveNamed(std::string_view text, CastlingText castling);
     // Whether the side to move has a legal move; it tries moves as a search
     // does, up to the first legal one.
     bool hasLegalMove();

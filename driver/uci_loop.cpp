@@ -98,23 +98,43 @@ bool UciLoop::handleLine(std::string_view line) {
 void UciLoop::info(std::string_view text) { out << "info string " << text << '\n'; }
 
 void UciLoop::setOption(std::string_view arguments) {
+    const bool wasChess960 = options.values().chess960;
     for (const std::string& said : options.set(arguments)) info(said);
+    if (options.values().chess960 != wasChess960) variantChanged();
+}
+
+// From now on castling is read and written in the new variant's form, and
+// the position is read again in it; one the new variant cannot read (castling
+// rooks named by their files, a castling move in the other form) gives way to
+// the initial position, so that no position stands half in one variant.
+void UciLoop::variantChanged() {
+    reporter.setCastlingText(castlingText());
+    const PositionSetup setup = setUpPosition(engine, acceptedPosition, castlingText());
+    if (setup.refusal.empty()) return;
+    info("the position cannot be read again with UCI_Chess960 " +
+         std::string(options.values().chess960 ? "true" : "false") + " (" + setup.refusal +
+         "): the position is the initial one");
+    acceptedPosition = "startpos";
+    fromInitialPosition = true;
+    setUpPosition(engine, acceptedPosition, castlingText());
 }
 
 // A refused command leaves the position that the last accepted one set up,
 // which is set up again from its own words.
 void UciLoop::setPosition(std::string_view arguments) {
-    const PositionSetup setup = setUpPosition(engine, arguments);
+    const PositionSetup setup = setUpPosition(engine, arguments, castlingText());
     if (setup.refusal.empty()) {
         acceptedPosition = arguments;
         fromInitialPosition = setup.fromInitialPosition;
         return;
     }
     info("position refused: " + setup.refusal + "; the position stays as it was");
-    setUpPosition(engine, acceptedPosition);
+    setUpPosition(engine, acceptedPosition, castlingText());
 }
 
 void UciLoop::go(std::string_view arguments) {
+    std::string_view first;
+    if (Words(arguments).next(first) && first == "perft") return perft(arguments);
     GoCommand command = parseGo(arguments, engine.sideToMove());
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
@@ -139,9 +159,29 @@ void UciLoop::go(std::string_view arguments) {
     // a search that has ended by itself.
     if (!stopHeard && !quitHeard && (infinite || pondering)) waitForStop();
     if (quitHeard) return;
-    out << "bestmove " << (chosen.move ? toText(*chosen.move) : "0000");
-    if (chosen.move && chosen.ponder) out << " ponder " << toText(*chosen.ponder);
+    out << "bestmove " << (chosen.move ? toText(*chosen.move, castlingText()) : "0000");
+    if (chosen.move && chosen.ponder) out << " ponder " << toText(*chosen.ponder, castlingText());
     out << '\n' << std::flush;
+}
+
+// "go perft N": the leaves under each legal root move at depth N, one line
+// "MOVE: COUNT" each in generation order, a blank line and the total, as perft
+// debuggers read them. The count runs to its end; input waits for it.
+void UciLoop::perft(std::string_view arguments) {
+    Words words(arguments);
+    std::string_view word;
+    words.next(word);  // "perft"
+    int depth = 0;
+    if (!words.next(word) || !parseNumber(word, depth) || depth < 1 || depth > LEAF_PLY) {
+        info("go perft needs a depth from 1 to " + std::to_string(LEAF_PLY) + ", and is passed over");
+        return;
+    }
+    const std::string extra = joinWords(words.rest());
+    if (!extra.empty()) info("go perft takes a depth alone: " + quoted(extra) + " is passed over");
+    const std::int64_t total = engine.perftDivided(depth, [&](const Move& move, std::int64_t leaves) {
+        out << toText(move, castlingText()) << ": " << leaves << '\n';
+    });
+    out << "\nNodes searched: " << total << '\n';
 }
 
 // Each text must name a legal move exactly as the engine writes it; one that
@@ -149,7 +189,7 @@ void UciLoop::go(std::string_view arguments) {
 void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen) {
     if (texts.empty()) return;
     for (const std::string_view text : texts) {
-        const std::optional<Move> move = engine.legalMoveNamed(text);
+        const std::optional<Move> move = engine.legalMoveNamed(text, castlingText());
         if (!move) {
             info("searchmoves: " + quoted(text) + " is not a legal move here, and is left out");
             continue;
@@ -159,12 +199,14 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
     if (chosen.count == 0) info("searchmoves names no legal move here: every move is searched");
 }
 
-// The book answers only for a game that began at the initial position and
-// for a search that is to play; analysis, pondering, several lines and a
-// choice of moves search.
+// The book answers only for a game of standard chess that began at the
+// initial position and for a search that is to play; analysis, pondering,
+// several lines and a choice of moves search. Its lines are standard
+// chess's, so a Chess960 game, even one from the standard start, does
+// without it.
 bool UciLoop::bookMayAnswer(const SearchLimits& limits) const {
-    return options.values().ownBook && fromInitialPosition && !limits.infinite && !limits.ponder &&
-           limits.multiPv == 1 && limits.searchMoves.count == 0;
+    return options.values().ownBook && !options.values().chess960 && fromInitialPosition && !limits.infinite &&
+           !limits.ponder && limits.multiPv == 1 && limits.searchMoves.count == 0;
 }
 
 // A book move is played as the book chose it, with the line and score of a

@@ -45,8 +45,14 @@ private:
     bool nextLine(std::string& line);
 
     void setOption(std::string_view arguments);
+    void variantChanged();
     void setPosition(std::string_view arguments);
     void go(std::string_view arguments);
+    void perft(std::string_view arguments);
+    // Castling as the variant played writes it.
+    CastlingText castlingText() const {
+        return options.values().chess960 ? CastlingText::KING_TAKES_ROOK : CastlingText::KING_MOVE;
+    }
     void chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen);
     bool bookMayAnswer(const SearchLimits& limits) const;
     EngineMove search(const SearchLimits& limits);

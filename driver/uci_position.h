@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/notation.h"
 #include "driver/engine.h"
 
 namespace kestrova {
@@ -19,7 +20,8 @@ struct PositionSetup {
 
 // `arguments` is the line after the word "position". On success the engine
 // holds the position with its moves as game history; on refusal it is in no
-// defined state.
-PositionSetup setUpPosition(Engine& engine, std::string_view arguments);
+// defined state. Under Chess960's castling text the castling field may name
+// the rooks' files, and castling moves are the king taking its rook.
+PositionSetup setUpPosition(Engine& engine, std::string_view arguments, CastlingText castling);
 
 }  // namespace kestrova

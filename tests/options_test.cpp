@@ -16,8 +16,9 @@ namespace {
 
 bool sameValues(const OptionValues& a, const OptionValues& b) {
     return a.hashMb == b.hashMb && a.multiPv == b.multiPv && a.ponder == b.ponder &&
-           a.moveOverheadMs == b.moveOverheadMs && a.ownBook == b.ownBook && a.strength.limited == b.strength.limited &&
-           a.strength.elo == b.strength.elo && a.strength.seed == b.strength.seed;
+           a.moveOverheadMs == b.moveOverheadMs && a.ownBook == b.ownBook && a.chess960 == b.chess960 &&
+           a.strength.limited == b.strength.limited && a.strength.elo == b.strength.elo &&
+           a.strength.seed == b.strength.seed;
 }
 
 std::string defaultText(const OptionRow& row) {
