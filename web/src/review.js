@@ -1,0 +1,31 @@
+// The review after a game: each of the player's moves weighed against the
+// engine's best move in the same position.
+//
+// A move's loss is how much the player's score fell, in hundredths of a
+// pawn: the best line's score before the move less the score after it, both
+// from the player's side. Scores are capped at ten pawns either way, a mate
+// counting as ten, so that a won game stays won and a lost one lost however
+// the moves differ: only moves that change what the game is worth are marked.
+export const SCORE_CAP_CP = 1000;
+export const MARKS = [
+  { least: 300, name: 'blunder', symbol: '??' },
+  { least: 100, name: 'mistake', symbol: '?' },
+  { least: 50, name: 'inaccuracy', symbol: '?!' },
+];
+
+// A UCI score ({cp} or {mate}, for the side to move) as capped hundredths.
+export function cappedCp(score) {
+  const cp = score.mate !== undefined ? Math.sign(score.mate || -1) * SCORE_CAP_CP : score.cp;
+  return Math.max(-SCORE_CAP_CP, Math.min(SCORE_CAP_CP, cp));
+}
+
+// `before`: the best score for the player to move; `after`: the score of the
+// position after the move, for the opponent, who is then to move.
+export function moveLoss(before, after) {
+  return Math.max(0, cappedCp(before) + cappedCp(after));
+}
+
+// The mark a loss earns, or null for a good move.
+export function markOfLoss(lossCp) {
+  return MARKS.find((mark) => lossCp >= mark.least) ?? null;
+}
