@@ -30,7 +30,7 @@ import {
   outcomeOfPosition,
   outcomeOfResignation,
 } from './outcome.js';
-import { gameOfText, moveText, pgnDate, pgnOfGame, replay } from './record.js';
+import { gameOfText, moveText, pgnDate, pgnOfGame, positionProblem, replay } from './record.js';
 import { cappedCp, markOfLoss, moveLoss, MARKS } from './review.js';
 import { loadSaved, save } from './storage.js';
 import { Sounds } from './sound.js';
@@ -130,6 +130,8 @@ let viewPly = null;
 let moveSearch = null;
 let helperSearch = null;
 let drawOfferPending = false;
+// Resolves when the board has drawn the position last given to it.
+let boardShown = Promise.resolve();
 let storageWarned = false;
 const sounds = new Sounds();
 
@@ -271,6 +273,7 @@ function restoredGame(saved) {
     const control = controlOfText(saved.control);
     if (!control || !Array.isArray(saved.moves) || !['w', 'b'].includes(saved.player)) return null;
     const chess = replay(String(saved.startFen), saved.moves);
+    if (positionProblem(new Chess(String(saved.startFen)))) return null;
     const hints = Array.isArray(saved.hints) ? saved.hints.filter(Number.isInteger) : [];
     const elo = STRENGTHS.includes(saved.elo) ? saved.elo : 0;
     const outcome = saved.outcome && typeof saved.outcome.reason === 'string' ? saved.outcome : null;
@@ -346,8 +349,7 @@ function nextTurn() {
   if (game.outcome) {
     showStatus(`Game over. ${game.outcome.reason}`, 'result');
   } else if (playerToMove()) {
-    showStatus('Your move.');
-    if (viewPly === null) board.enableMoveInput(handleInput, game.player);
+    offerMoveInput();
   } else {
     showStatus('Kestrova is thinking…');
     startEngineMove();
@@ -355,6 +357,18 @@ function nextTurn() {
   updateButtons();
   analyseIfWanted();
   keep();
+}
+
+// The board takes the player's move once it has shown the last one: a
+// click while a piece still slides would be lost.
+function offerMoveInput() {
+  const current = game;
+  const ply = game.moves.length;
+  boardShown.then(() => {
+    if (game !== current || game.moves.length !== ply || !playerToMove() || viewPly !== null) return;
+    showStatus('Your move.');
+    board.enableMoveInput(handleInput, game.player);
+  });
 }
 
 function startEngineMove() {
@@ -557,7 +571,7 @@ function showPly(ply) {
   viewPly = target;
   board.disableMoveInput();
   board.removeArrows();
-  board.setPosition(replay(game.startFen, game.moves.slice(0, target)).fen(), true);
+  boardShown = board.setPosition(replay(game.startFen, game.moves.slice(0, target)).fen(), true);
   refresh(false, false);
   showStatus(`Looking back: the position after ${target === 0 ? 'no moves' : moveLabel(target - 1)}.`);
   updateButtons();
@@ -576,10 +590,8 @@ function showLive() {
 function nextTurnShown() {
   board.disableMoveInput();
   if (game.outcome) showStatus(`Game over. ${game.outcome.reason}`, 'result');
-  else if (playerToMove()) {
-    showStatus('Your move.');
-    board.enableMoveInput(handleInput, game.player);
-  } else showStatus('Kestrova is thinking…');
+  else if (playerToMove()) offerMoveInput();
+  else showStatus('Kestrova is thinking…');
   updateButtons();
   analyseIfWanted();
 }
@@ -787,12 +799,12 @@ function showPositionAtOnce(fen, orientation) {
     board.state.orientation = orientation;
     board.view.redrawBoard();
   }
-  board.setPosition(fen, false);
+  boardShown = board.setPosition(fen, false);
   board.view.redrawPieces();
 }
 
 function refresh(animated = false, showBoard = true) {
-  if (showBoard && viewPly === null) board.setPosition(game.chess.fen(), animated);
+  if (showBoard && viewPly === null) boardShown = board.setPosition(game.chess.fen(), animated);
   board.removeMarkers(MARKER_TYPE.square);
   const shownPly = viewPly ?? game.moves.length;
   if (shownPly > 0) {

@@ -66,8 +66,37 @@ function gameOfFen(fen) {
   const check = validateFen(fen);
   if (!check.ok) return { error: `That FEN is not a position: ${check.error}` };
   const chess = new Chess(fen);
+  const problem = positionProblem(chess);
+  if (problem) return { error: `That FEN is not a position a game can reach: ${problem}.` };
   if (chess.isGameOver()) return { error: 'That position is already over: there is nothing to play.' };
   return { startFen: chess.fen(), moves: [] };
+}
+
+const INITIAL_COUNTS = { n: 2, b: 2, r: 2, q: 1 };
+const SIDES = { w: 'White', b: 'Black' };
+
+// What makes a position one no game can reach, which chess.js takes but the
+// engine refuses; null for a playable one. One king a side, no pawn on the
+// first or last rank, no more pieces than promotions can make, and the side
+// that has just moved not in check.
+export function positionProblem(chess) {
+  const counts = { w: { p: 0, n: 0, b: 0, r: 0, q: 0, k: 0 }, b: { p: 0, n: 0, b: 0, r: 0, q: 0, k: 0 } };
+  for (const piece of chess.board().flat()) {
+    if (!piece) continue;
+    if (piece.type === 'p' && /[18]$/.test(piece.square)) return `a pawn stands on ${piece.square}`;
+    counts[piece.color][piece.type] += 1;
+  }
+  for (const side of ['w', 'b']) {
+    const count = counts[side];
+    if (count.k !== 1) return `${SIDES[side]} has ${count.k} kings`;
+    const promoted = Object.entries(INITIAL_COUNTS).reduce((sum, [type, initial]) => sum + Math.max(0, count[type] - initial), 0);
+    if (count.p + promoted > 8) return `${SIDES[side]} has more pawns and promoted pieces than eight pawns can give`;
+  }
+  const mover = chess.turn() === 'w' ? 'b' : 'w';
+  if (chess.isAttacked(chess.findPiece({ type: 'k', color: mover })[0], chess.turn())) {
+    return `${SIDES[mover]}'s king is in check with ${SIDES[chess.turn()]} to move`;
+  }
+  return null;
 }
 
 function gameOfPgn(pgn) {
@@ -82,6 +111,8 @@ function gameOfPgn(pgn) {
     return { error: `That PGN cannot be read: ${String(error.message ?? error).slice(0, 200)}` };
   }
   const headers = chess.getHeaders();
-  const startFen = headers.FEN ?? DEFAULT_POSITION;
-  return { startFen: new Chess(startFen).fen(), moves: chess.history({ verbose: true }).map(moveText) };
+  const start = new Chess(headers.FEN ?? DEFAULT_POSITION);
+  const problem = positionProblem(start);
+  if (problem) return { error: `That PGN starts from a position no game can reach: ${problem}.` };
+  return { startFen: start.fen(), moves: chess.history({ verbose: true }).map(moveText) };
 }
