@@ -19,7 +19,7 @@ test.after(async () => {
 
 // The pieces on the board as the page draws them, as a FEN's first field.
 async function boardPlacement(page) {
-  await page.waitForTimeout(400); // the board's animation
+  await page.waitForTimeout(800); // the board's animations, queued one after another
   const pieces = await page.evaluate(() => [...document.querySelectorAll('#board g.pieces > g[data-square]')].map(
     (piece) => [piece.getAttribute('data-square'), piece.getAttribute('data-piece')]));
   const chess = new Chess();
