@@ -232,16 +232,20 @@ function beginGame(next) {
   nextTurn();
 }
 
+// A game named in the address comes first; else the saved game goes on;
+// else a new game starts.
 function restoreOrStart() {
   const saved = loadSaved();
   if (saved?.settings) applySettings(saved.settings);
-  const restored = saved?.game ? restoredGame(saved.game) : null;
+  const restored = saved?.game && !location.hash ? restoredGame(saved.game) : null;
   if (restored) {
+    if (!restored.outcome) showNotice('The game goes on where it was left.');
     beginGame(restored);
-    if (!game.outcome) showNotice('The game goes on where it was left.');
     return;
   }
   const address = gameOfAddress();
+  // A reload continues the game rather than opening the address again.
+  history.replaceState(null, '', location.pathname + location.search);
   if (address.colour) elements.colour.value = address.colour;
   let refused = null;
   const moves = [];
