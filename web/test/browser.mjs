@@ -59,6 +59,7 @@ export async function openBrowser(options = {}) {
   return {
     context,
     address,
+    profile,
     async close() {
       await context.close();
       started.server.kill();
