@@ -36,7 +36,10 @@ await build({
 for (const file of ['index.html', 'style.css']) copyFileSync(join(here, file), join(out, file));
 // The service worker that isolates the page where the host sends no headers
 // must sit at the page's root, to control it.
-copyFileSync(join(here, 'node_modules', 'coi-serviceworker', 'coi-serviceworker.min.js'), join(out, 'coi-serviceworker.min.js'));
+copyFileSync(
+  join(here, 'node_modules', 'coi-serviceworker', 'coi-serviceworker.min.js'),
+  join(out, 'coi-serviceworker.min.js'),
+);
 const assets = join(here, 'node_modules', 'cm-chessboard', 'assets');
 for (const path of [
   'chessboard.css',

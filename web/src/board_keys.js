@@ -71,7 +71,9 @@ export class BoardKeys {
     this.selected = square;
     this.host.mark(square, square, moves);
     const targets = moves.map((move) => move.to).filter((to, i, all) => all.indexOf(to) === i);
-    this.host.say(`${this.host.squareInWords(square, this.host.pieceOn(square))} picked up; it goes to ${targets.join(', ')}.`);
+    this.host.say(
+      `${this.host.squareInWords(square, this.host.pieceOn(square))} picked up; it goes to ${targets.join(', ')}.`,
+    );
   }
 }
 

@@ -23,13 +23,7 @@ import {
   pgnTimeControl,
   textOfControl,
 } from './clock.js';
-import {
-  other,
-  outcomeOfAgreement,
-  outcomeOfFlag,
-  outcomeOfPosition,
-  outcomeOfResignation,
-} from './outcome.js';
+import { other, outcomeOfAgreement, outcomeOfFlag, outcomeOfPosition, outcomeOfResignation } from './outcome.js';
 import { gameOfText, moveText, pgnDate, pgnOfGame, positionProblem, replay } from './record.js';
 import { cappedCp, markOfLoss, moveLoss, MARKS } from './review.js';
 import { loadSaved, save } from './storage.js';
@@ -117,7 +111,14 @@ const board = new Chessboard(elements.board, {
 
 // --- the state: the settings, the game in progress, what the page shows
 
-const settings = { colour: 'white', control: DEFAULT_CONTROL, custom: { minutes: 5, increment: 3 }, elo: 0, muted: false, analysis: false };
+const settings = {
+  colour: 'white',
+  control: DEFAULT_CONTROL,
+  custom: { minutes: 5, increment: 3 },
+  elo: 0,
+  muted: false,
+  analysis: false,
+};
 // The game: where it started, its moves, the plies played after a hint, the
 // player's side, the level and control it is played at, its clocks and its
 // outcome (null while it goes on). `chess` is its live position.
@@ -212,7 +213,18 @@ function newGame(start = { startFen: DEFAULT_POSITION, moves: [] }) {
   const chess = replay(start.startFen, start.moves);
   const player = settings.colour === 'black' ? 'b' : 'w';
   const clocks = control.kind === 'clock' ? new Clocks(control, { running: chess.turn() }) : null;
-  beginGame({ startFen: start.startFen, moves: [...start.moves], hints: [], player, elo: settings.elo, control, clocks, outcome: null, review: null, chess });
+  beginGame({
+    startFen: start.startFen,
+    moves: [...start.moves],
+    hints: [],
+    player,
+    elo: settings.elo,
+    control,
+    clocks,
+    outcome: null,
+    review: null,
+    chess,
+  });
 }
 
 // The game in `next` replaces the one on the page: the searches of the old
@@ -259,7 +271,8 @@ function restoreOrStart() {
     }
   }
   newGame({ startFen: DEFAULT_POSITION, moves });
-  if (refused !== null) showNotice(`The game from the address stops before ${refused.slice(0, 10)}, which is not legal there.`);
+  if (refused !== null)
+    showNotice(`The game from the address stops before ${refused.slice(0, 10)}, which is not legal there.`);
 }
 
 // A game may be opened where it stands, as page.html#colour=black&moves=f2f3,e7e5.
@@ -290,7 +303,18 @@ function restoredGame(saved) {
       };
       clocks = new Clocks(control, { remaining, running: outcome ? null : chess.turn() });
     }
-    return { startFen: new Chess(String(saved.startFen)).fen(), moves: saved.moves.map(String), hints, player: saved.player, elo, control, clocks, outcome, review: null, chess };
+    return {
+      startFen: new Chess(String(saved.startFen)).fen(),
+      moves: saved.moves.map(String),
+      hints,
+      player: saved.player,
+      elo,
+      control,
+      clocks,
+      outcome,
+      review: null,
+      chess,
+    };
   } catch {
     return null;
   }
@@ -319,7 +343,10 @@ function keep() {
 function readSettings() {
   settings.colour = elements.colour.value;
   settings.control = elements.control.value;
-  settings.custom = { minutes: Number(elements.customMinutes.value), increment: Number(elements.customIncrement.value) };
+  settings.custom = {
+    minutes: Number(elements.customMinutes.value),
+    increment: Number(elements.customIncrement.value),
+  };
   settings.elo = Number(elements.strength.value);
   settings.analysis = elements.analysisOn.checked;
 }
@@ -520,11 +547,15 @@ function judgeDrawOffer() {
       } else {
         const forEngine = -cappedCp(score);
         if (forEngine <= DRAW_ACCEPT_CP) {
-          showNotice(`Kestrova accepts the draw: it judges the position ${forEngine < -DRAW_ACCEPT_CP ? 'worse for itself' : 'level'} (${scoreText(score, game.chess.turn() === 'w')}).`);
+          showNotice(
+            `Kestrova accepts the draw: it judges the position ${forEngine < -DRAW_ACCEPT_CP ? 'worse for itself' : 'level'} (${scoreText(score, game.chess.turn() === 'w')}).`,
+          );
           finish(outcomeOfAgreement());
           return;
         }
-        showNotice(`Kestrova declines the draw: it judges its position better by ${(forEngine / 100).toFixed(2)} pawns (${scoreText(score, game.chess.turn() === 'w')}).`);
+        showNotice(
+          `Kestrova declines the draw: it judges its position better by ${(forEngine / 100).toFixed(2)} pawns (${scoreText(score, game.chess.turn() === 'w')}).`,
+        );
       }
       analyseIfWanted();
     },
@@ -723,7 +754,10 @@ function finishReview(scores, bests) {
   }
   game.review = marks;
   refresh(false, viewPly === null);
-  const counts = MARKS.map((mark) => `${marks.filter((m) => m.mark === mark).length} ${mark.name}${marks.filter((m) => m.mark === mark).length === 1 ? '' : 's'}`);
+  const counts = MARKS.map(
+    (mark) =>
+      `${marks.filter((m) => m.mark === mark).length} ${mark.name}${marks.filter((m) => m.mark === mark).length === 1 ? '' : 's'}`,
+  );
   elements.reviewSummary.replaceChildren();
   const heading = document.createElement('p');
   heading.textContent = `Review of your moves: ${counts.join(', ')}.`;
@@ -849,7 +883,10 @@ function showMoves() {
 
 function showClocks() {
   const bottom = game.player;
-  for (const [place, side] of [['bottom', bottom], ['top', other(bottom)]]) {
+  for (const [place, side] of [
+    ['bottom', bottom],
+    ['top', other(bottom)],
+  ]) {
     const element = elements.clocks[place];
     element.hidden = !game.clocks;
     if (!game.clocks) continue;
@@ -948,7 +985,7 @@ function markDestinations(square) {
   for (const move of game.chess.moves({ square, verbose: true })) board.addMarker(MARKER_TYPE.dot, move.to);
 }
 
-const boardKeys = new BoardKeys(elements.board, {
+new BoardKeys(elements.board, {
   orientation: () => board.getOrientation(),
   pieceOn: (square) => (viewPly === null ? game?.chess.get(square) : null) ?? null,
   destinations: (square) => (playerToMove() && viewPly === null ? game.chess.moves({ square, verbose: true }) : []),

@@ -89,7 +89,10 @@ export function positionProblem(chess) {
   for (const side of ['w', 'b']) {
     const count = counts[side];
     if (count.k !== 1) return `${SIDES[side]} has ${count.k} kings`;
-    const promoted = Object.entries(INITIAL_COUNTS).reduce((sum, [type, initial]) => sum + Math.max(0, count[type] - initial), 0);
+    const promoted = Object.entries(INITIAL_COUNTS).reduce(
+      (sum, [type, initial]) => sum + Math.max(0, count[type] - initial),
+      0,
+    );
     if (count.p + promoted > 8) return `${SIDES[side]} has more pawns and promoted pieces than eight pawns can give`;
   }
   const mover = chess.turn() === 'w' ? 'b' : 'w';

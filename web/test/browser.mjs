@@ -45,8 +45,16 @@ export async function openBrowser(options = {}) {
   const address = await started.address;
   const profile = mkdtempSync(join(tmpdir(), 'kestrova-chromium-'));
   mkdirSync(shots, { recursive: true });
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required',
+  ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -77,9 +85,11 @@ export async function openPage(browser, hash = '') {
     if (message.type() === 'error') errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error)));
-  page.on('worker', (worker) => worker.on('console', (message) => {
-    if (message.type() === 'error') errors.push(`worker: ${message.text()}`);
-  }));
+  page.on('worker', (worker) =>
+    worker.on('console', (message) => {
+      if (message.type() === 'error') errors.push(`worker: ${message.text()}`);
+    }),
+  );
   await page.goto(browser.address + hash);
   return { page, errors };
 }
@@ -125,15 +135,19 @@ export async function replayedGame(page, fen) {
 }
 
 export async function waitForText(page, selector, pattern) {
-  await page.waitForFunction(([selector, source]) => new RegExp(source).test(document.querySelector(selector)?.textContent ?? ''),
-    [selector, pattern.source], { timeout: PATIENCE_MS });
+  await page.waitForFunction(
+    ([selector, source]) => new RegExp(source).test(document.querySelector(selector)?.textContent ?? ''),
+    [selector, pattern.source],
+    { timeout: PATIENCE_MS },
+  );
 }
 
 export const waitForStatus = (page, pattern) => waitForText(page, '#status', pattern);
 
 export async function waitForPlies(page, plies) {
-  await page.waitForFunction((count) => document.querySelectorAll('#moves button.move').length >= count, plies,
-    { timeout: PATIENCE_MS });
+  await page.waitForFunction((count) => document.querySelectorAll('#moves button.move').length >= count, plies, {
+    timeout: PATIENCE_MS,
+  });
 }
 
 // Starts a game from the record box: a FEN or a PGN, with the colour and

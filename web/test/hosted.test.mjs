@@ -14,13 +14,19 @@ test('served as plain static files, the page isolates itself and plays a game', 
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true, 'isolated by the service worker');
     await page.selectOption('#control', 'move:200');
     await page.click('#new-game');
-    for (const [from, to, plies] of [['e2', 'e4', 2], ['g1', 'f3', 4]]) {
+    for (const [from, to, plies] of [
+      ['e2', 'e4', 2],
+      ['g1', 'f3', 4],
+    ]) {
       await waitForStatus(page, /^Your move/);
       await playerMove(page, from, to);
       await waitForPlies(page, plies);
     }
     await waitForStatus(page, /^Your move/);
-    assert.deepEqual((await listedMoves(page)).filter((_, ply) => ply % 2 === 0), ['e4', 'Nf3']);
+    assert.deepEqual(
+      (await listedMoves(page)).filter((_, ply) => ply % 2 === 0),
+      ['e4', 'Nf3'],
+    );
     await screenshot(page, 'plain-host');
     // The console's lines from the service worker are its notes, not errors.
     assert.deepEqual(errors, []);

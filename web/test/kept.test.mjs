@@ -5,7 +5,14 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  listedMoves, openBrowser, openFreshPage, openPage, playerMove, screenshot, waitForPlies, waitForStatus, waitForText,
+  listedMoves,
+  openBrowser,
+  openFreshPage,
+  playerMove,
+  screenshot,
+  waitForPlies,
+  waitForStatus,
+  waitForText,
 } from './browser.mjs';
 
 let browser;
@@ -18,7 +25,7 @@ test.after(async () => {
 
 const clockMs = async (page, place) => Number(await page.locator(`#clock-${place}`).getAttribute('data-ms'));
 
-test('a reload continues the game: moves, clocks as saved, level, control and mute; also in the middle of the engine\'s move', async () => {
+test("a reload continues the game: moves, clocks as saved, level, control and mute; also in the middle of the engine's move", async () => {
   const { page, errors } = await openFreshPage(browser);
   await waitForStatus(page, /^Your move/);
   await page.selectOption('#strength', '1000');
@@ -36,9 +43,12 @@ test('a reload continues the game: moves, clocks as saved, level, control and mu
   await page.reload();
   await waitForStatus(page, /^Your move/);
   assert.deepEqual(await listedMoves(page), moves);
-  assert.equal(await clockMs(page, 'top'), engineBefore, 'the engine\'s clock, stopped, as it was');
+  assert.equal(await clockMs(page, 'top'), engineBefore, "the engine's clock, stopped, as it was");
   const playerAfter = await clockMs(page, 'bottom');
-  assert.ok(playerAfter <= playerBefore && playerAfter > playerBefore - 3000, `the player's clock goes on from ${playerBefore}: ${playerAfter}`);
+  assert.ok(
+    playerAfter <= playerBefore && playerAfter > playerBefore - 3000,
+    `the player's clock goes on from ${playerBefore}: ${playerAfter}`,
+  );
   assert.equal(await page.locator('#strength').inputValue(), '1000');
   assert.equal(await page.locator('#control').inputValue(), '3+2');
   assert.equal(await page.locator('#mute').getAttribute('aria-pressed'), 'true');
@@ -85,7 +95,13 @@ test('sounds for a check and the end, and none once muted', async () => {
       currentTime = 0;
       destination = {};
       createOscillator() {
-        const node = { type: '', frequency: {}, connect: (next) => next, start: () => window.tones.push(node.frequency.value), stop() {} };
+        const node = {
+          type: '',
+          frequency: {},
+          connect: (next) => next,
+          start: () => window.tones.push(node.frequency.value),
+          stop() {},
+        };
         return node;
       }
       createGain() {

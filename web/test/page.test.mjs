@@ -5,8 +5,17 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
 import {
-  PATIENCE_MS, listedMoves, openBrowser, openFreshPage, playerMove, replayedGame, screenshot, startFrom,
-  waitForPlies, waitForStatus, waitForText,
+  PATIENCE_MS,
+  listedMoves,
+  openBrowser,
+  openFreshPage,
+  playerMove,
+  replayedGame,
+  screenshot,
+  startFrom,
+  waitForPlies,
+  waitForStatus,
+  waitForText,
 } from './browser.mjs';
 
 let browser;
@@ -28,7 +37,15 @@ test('a short game through the page: legal replies, thinking shown, illegal move
 
   // An unusual opening, so that the engine leaves its book at once and
   // searches; later moves are the first legal ones of a short list.
-  const wishes = [['g2', 'g3'], ['f1', 'g2'], ['g1', 'f3'], ['e1', 'g1'], ['d2', 'd3'], ['b1', 'd2'], ['c2', 'c3']];
+  const wishes = [
+    ['g2', 'g3'],
+    ['f1', 'g2'],
+    ['g1', 'f3'],
+    ['e1', 'g1'],
+    ['d2', 'd3'],
+    ['b1', 'd2'],
+    ['c2', 'c3'],
+  ];
   const thinkingSeen = new Set();
   let plies = 0;
   for (let turn = 0; turn < 4; turn++) {
@@ -61,7 +78,9 @@ test('a short game through the page: legal replies, thinking shown, illegal move
 
   await page.click('#flip');
   await screenshot(page, 'flipped');
-  const [a1, a8] = await Promise.all(['a1', 'a8'].map((s) => page.locator(`#board rect[data-square="${s}"]`).boundingBox()));
+  const [a1, a8] = await Promise.all(
+    ['a1', 'a8'].map((s) => page.locator(`#board rect[data-square="${s}"]`).boundingBox()),
+  );
   assert.ok(a1.y < a8.y, 'after a flip, a1 is at the top');
   assert.deepEqual(errors, []);
   await page.close();
@@ -70,14 +89,18 @@ test('a short game through the page: legal replies, thinking shown, illegal move
 // The pieces the board draws, square by square, as in the frame about to be
 // painted after a click on New game.
 async function firstFrameAfterNewGame(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    document.getElementById('new-game').click();
-    requestAnimationFrame(() => {
-      const pieces = [...document.querySelectorAll('#board g.pieces > g[data-square]')].map(
-        (piece) => `${piece.getAttribute('data-square')}:${piece.getAttribute('data-piece')}`);
-      resolve(pieces.sort());
-    });
-  }));
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        document.getElementById('new-game').click();
+        requestAnimationFrame(() => {
+          const pieces = [...document.querySelectorAll('#board g.pieces > g[data-square]')].map(
+            (piece) => `${piece.getAttribute('data-square')}:${piece.getAttribute('data-piece')}`,
+          );
+          resolve(pieces.sort());
+        });
+      }),
+  );
 }
 
 test('playing Black, a checkmate announced; New game shows the new position in its first frame', async () => {
@@ -93,9 +116,16 @@ test('playing Black, a checkmate announced; New game shows the new position in i
   // position, and the board turned.
   await page.selectOption('#colour', 'white');
   const frame = await firstFrameAfterNewGame(page);
-  const start = new Chess().board().flat().filter(Boolean).map((p) => `${p.square}:${p.color}${p.type}`).sort();
+  const start = new Chess()
+    .board()
+    .flat()
+    .filter(Boolean)
+    .map((p) => `${p.square}:${p.color}${p.type}`)
+    .sort();
   assert.deepEqual(frame, start, 'the first frame shows the new game');
-  const [a1, a8] = await Promise.all(['a1', 'a8'].map((s) => page.locator(`#board rect[data-square="${s}"]`).boundingBox()));
+  const [a1, a8] = await Promise.all(
+    ['a1', 'a8'].map((s) => page.locator(`#board rect[data-square="${s}"]`).boundingBox()),
+  );
   assert.ok(a1.y > a8.y, 'White at the bottom');
   await screenshot(page, 'new-game');
 
@@ -123,7 +153,7 @@ test('a pawn on the last rank becomes the piece chosen in the dialog', async () 
   await page.close();
 });
 
-test('clicks, keys and requests during the engine\'s move: refused or answered in words; a take-back passes its answer over', async () => {
+test("clicks, keys and requests during the engine's move: refused or answered in words; a take-back passes its answer over", async () => {
   const { page, errors } = await openFreshPage(browser);
   await waitForStatus(page, /^Your move/);
   await page.selectOption('#control', 'move:2000');
@@ -193,8 +223,11 @@ test('a game from the keyboard alone, each move and the result announced in word
   for (const key of ['ArrowRight', 'Enter', 'ArrowUp', 'Enter']) await page.keyboard.press(key);
   await waitForPlies(page, 2);
   const heard = await page.locator('#announce').textContent();
-  assert.match(heard, /^(White|Black) \w+ (from [a-h][1-8] (to|takes \w+ on) [a-h][1-8]|castles \w+)(, check)?\.$/,
-    'the engine\'s reply in words');
+  assert.match(
+    heard,
+    /^(White|Black) \w+ (from [a-h][1-8] (to|takes \w+ on) [a-h][1-8]|castles \w+)(, check)?\.$/,
+    "the engine's reply in words",
+  );
   await screenshot(page, 'keyboard');
 
   // Escape lets a piece go; a square with no move says so.
@@ -258,7 +291,11 @@ test('resign, and draw offers: declined with the reason when the engine stands b
   await startFrom(page, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1', { control: 'move:500' });
   await waitForStatus(page, /^Your move/);
   await page.click('#offer-draw');
-  await waitForText(page, '#notice', /^Kestrova declines the draw: it judges its position better by \d+\.\d\d pawns \(-\d+\.\d\d\)\.$/);
+  await waitForText(
+    page,
+    '#notice',
+    /^Kestrova declines the draw: it judges its position better by \d+\.\d\d pawns \(-\d+\.\d\d\)\.$/,
+  );
   await waitForStatus(page, /^Your move/);
   await screenshot(page, 'draw-declined');
 
@@ -268,7 +305,10 @@ test('resign, and draw offers: declined with the reason when the engine stands b
   await page.locator('#offer-draw').click({ timeout: 1000 });
   await waitForText(page, '#notice', /^Your draw offer stands/);
   await waitForStatus(page, /^Game over\. Draw by agreement\.$/);
-  assert.match(await page.locator('#notice').textContent(), /^Kestrova accepts the draw: it judges the position worse for itself/);
+  assert.match(
+    await page.locator('#notice').textContent(),
+    /^Kestrova accepts the draw: it judges the position worse for itself/,
+  );
   await screenshot(page, 'draw-accepted');
 
   await page.click('#new-game');
@@ -295,24 +335,33 @@ test('the worker alone: its message interface, hostile messages, the end of inpu
         lines.push(event.data);
         for (const waiter of waiting.splice(0)) waiter();
       };
-      const until = (pattern) => new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error(`no ${pattern} in ${JSON.stringify(lines)}`)), patience);
-        const check = () => {
-          const index = lines.findIndex((line) => pattern.test(line));
-          if (index >= 0) {
-            clearTimeout(timer);
-            resolve(index);
-          } else {
-            waiting.push(check);
-          }
-        };
-        check();
-      });
+      const until = (pattern) =>
+        new Promise((resolve, reject) => {
+          const timer = setTimeout(() => reject(new Error(`no ${pattern} in ${JSON.stringify(lines)}`)), patience);
+          const check = () => {
+            const index = lines.findIndex((line) => pattern.test(line));
+            if (index >= 0) {
+              clearTimeout(timer);
+              resolve(index);
+            } else {
+              waiting.push(check);
+            }
+          };
+          check();
+        });
       return { worker, lines, until };
     }
 
     const first = session();
-    for (const message of ['uci', 42, null, { go: 'depth 3' }, [1, 2], 'isready\u0000\uFFFF\uD800', 'x'.repeat(200000)]) {
+    for (const message of [
+      'uci',
+      42,
+      null,
+      { go: 'depth 3' },
+      [1, 2],
+      'isready\u0000\uFFFF\uD800',
+      'x'.repeat(200000),
+    ]) {
       first.worker.postMessage(message);
     }
     first.worker.postMessage(new Uint8Array([0xff, 0x00, 0x0a, 0x69, 0x73, 0x72, 0x65, 0x61, 0x64, 0x79, 0x0d, 0x0a])); // bytes: "\xff\0\n" and "isready\r\n"
@@ -336,10 +385,20 @@ test('the worker alone: its message interface, hostile messages, the end of inpu
   }, PATIENCE_MS);
 
   assert.ok(heard.first.includes('uciok'));
-  assert.equal(heard.first.filter((line) => line === 'readyok').length, 1, 'the NUL line is no isready, the bytes one is');
-  assert.ok(heard.first.some((line) => line.startsWith('info depth 4 ')), 'both lines of one message are read');
+  assert.equal(
+    heard.first.filter((line) => line === 'readyok').length,
+    1,
+    'the NUL line is no isready, the bytes one is',
+  );
+  assert.ok(
+    heard.first.some((line) => line.startsWith('info depth 4 ')),
+    'both lines of one message are read',
+  );
   assert.equal(heard.first.filter((line) => line.startsWith('bestmove')).length, 1);
-  assert.ok(heard.first.every((line) => typeof line === 'string' && !line.includes('\n')), 'one line per message');
+  assert.ok(
+    heard.first.every((line) => typeof line === 'string' && !line.includes('\n')),
+    'one line per message',
+  );
   assert.match(heard.second.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
   assert.deepEqual(errors, []);
   await page.close();

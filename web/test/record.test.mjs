@@ -6,7 +6,15 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { Chess } from 'chess.js';
 import {
-  listedMoves, openBrowser, openFreshPage, playerMove, screenshot, startFrom, waitForPlies, waitForStatus, waitForText,
+  listedMoves,
+  openBrowser,
+  openFreshPage,
+  playerMove,
+  screenshot,
+  startFrom,
+  waitForPlies,
+  waitForStatus,
+  waitForText,
 } from './browser.mjs';
 
 let browser;
@@ -20,8 +28,12 @@ test.after(async () => {
 // The pieces on the board as the page draws them, as a FEN's first field.
 async function boardPlacement(page) {
   await page.waitForTimeout(800); // the board's animations, queued one after another
-  const pieces = await page.evaluate(() => [...document.querySelectorAll('#board g.pieces > g[data-square]')].map(
-    (piece) => [piece.getAttribute('data-square'), piece.getAttribute('data-piece')]));
+  const pieces = await page.evaluate(() =>
+    [...document.querySelectorAll('#board g.pieces > g[data-square]')].map((piece) => [
+      piece.getAttribute('data-square'),
+      piece.getAttribute('data-piece'),
+    ]),
+  );
   const chess = new Chess();
   chess.clear();
   for (const [square, piece] of pieces) chess.put({ color: piece[0], type: piece[1] }, square);
@@ -33,7 +45,8 @@ async function playFirstLegal(page, plies) {
     await waitForStatus(page, /^Your move/);
     const chess = new Chess();
     for (const san of await listedMoves(page)) chess.move(san);
-    const move = chess.moves({ verbose: true }).find((m) => !['e1', 'd1'].includes(m.from)) ?? chess.moves({ verbose: true })[0];
+    const move =
+      chess.moves({ verbose: true }).find((m) => !['e1', 'd1'].includes(m.from)) ?? chess.moves({ verbose: true })[0];
     await playerMove(page, move.from, move.to);
     await waitForPlies(page, played + 2);
   }
@@ -76,7 +89,7 @@ test('the PGN out, with its tags and a hint counted, and back in: the same game;
   assert.match(pgn, new RegExp(`1\\. ${hinted.replace('+', '\\+')} \\{played after a hint\\}`));
   const game = new Chess();
   game.loadPgn(pgn);
-  assert.deepEqual(game.history(), await listedMoves(page), 'chess.js reads the page\'s PGN as the game');
+  assert.deepEqual(game.history(), await listedMoves(page), "chess.js reads the page's PGN as the game");
   await screenshot(page, 'pgn');
 
   // Back in: the same moves, and the same PGN out again (its hint aside,
@@ -93,11 +106,20 @@ test('the PGN out, with its tags and a hint counted, and back in: the same game;
   const bad = [
     ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /^That FEN is not a position: /],
     ['8/8/8/8/8/8/8/8 w - - 0 1', /^That FEN is not a position: /],
-    ['rnb1kbnr/ppp2ppp/8/3pp3/4P3/2pQ4/PPPP1PPP/RNB1KBNR w KQkq - 0 1', /^That FEN is not a position a game can reach: Black has more pawns/],
-    ['4k3/8/8/8/8/8/4R3/4K3 w - - 0 1', /^That FEN is not a position a game can reach: Black's king is in check with White to move\.$/],
+    [
+      'rnb1kbnr/ppp2ppp/8/3pp3/4P3/2pQ4/PPPP1PPP/RNB1KBNR w KQkq - 0 1',
+      /^That FEN is not a position a game can reach: Black has more pawns/,
+    ],
+    [
+      '4k3/8/8/8/8/8/4R3/4K3 w - - 0 1',
+      /^That FEN is not a position a game can reach: Black's king is in check with White to move\.$/,
+    ],
     ['hello', /^That FEN is not a position: /],
     ['1. e4 e5 2. Ke3 Nc6', /^That PGN cannot be read: /],
-    ['[Variant "Crazyhouse"]\n\n1. e4 e5 *', /^That PGN is a game of Crazyhouse; only standard chess is played here\.$/],
+    [
+      '[Variant "Crazyhouse"]\n\n1. e4 e5 *',
+      /^That PGN is a game of Crazyhouse; only standard chess is played here\.$/,
+    ],
     ['7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', /^That position is already over/],
     ['', /^Paste a FEN or a PGN first\.$/],
   ];
@@ -153,8 +175,11 @@ test('looking back by clicks and arrow keys, the analysis panel there, and back 
   await waitForStatus(page, /^Looking back: the position after 1\.\.\. /);
   assert.equal(await boardPlacement(page), placement(2));
   // The analysis of the position looked at: three lines and the bar.
-  await page.waitForFunction(() => document.querySelectorAll('#analysis-lines li').length === 3
-    && /^[+-]?\d+\.\d\d {2}depth \d+ {2}\S/.test(document.querySelector('#analysis-lines li').textContent));
+  await page.waitForFunction(
+    () =>
+      document.querySelectorAll('#analysis-lines li').length === 3 &&
+      /^[+-]?\d+\.\d\d {2}depth \d+ {2}\S/.test(document.querySelector('#analysis-lines li').textContent),
+  );
   assert.equal(await page.locator('#eval-bar').isVisible(), true);
   await screenshot(page, 'review-click');
 
@@ -205,13 +230,16 @@ test('the analysis of the live position when turned on, never while the engine t
   await waitForStatus(page, /thinking/);
   assert.equal(await page.locator('#analysis').isVisible(), false, 'no analysis while the engine thinks for its move');
   await waitForPlies(page, 2);
-  await page.waitForFunction(() => document.querySelectorAll('#analysis-lines li').length === 3
-    && /depth/.test(document.querySelector('#analysis-lines li').textContent));
+  await page.waitForFunction(
+    () =>
+      document.querySelectorAll('#analysis-lines li').length === 3 &&
+      /depth/.test(document.querySelector('#analysis-lines li').textContent),
+  );
   assert.deepEqual(errors, []);
   await page.close();
 });
 
-test('the review after a game marks the player\'s blunder with the better move', async () => {
+test("the review after a game marks the player's blunder with the better move", async () => {
   const { page, errors } = await openFreshPage(browser);
   await waitForStatus(page, /^Your move/);
   // 1. e4 e5 2. ... d5, and the player's Qg4?? gives the queen to Bxg4.

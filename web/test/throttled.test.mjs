@@ -28,52 +28,63 @@ function opponent() {
       waiter.resolve(line);
     }
   });
-  const ask = (text, prefix) => new Promise((resolve) => {
-    waiting.push({ prefix, resolve });
-    engine.stdin.write(text + '\n');
-  });
+  const ask = (text, prefix) =>
+    new Promise((resolve) => {
+      waiting.push({ prefix, resolve });
+      engine.stdin.write(text + '\n');
+    });
   return {
     ready: () => ask('uci\nsetoption name Skill Level value 3\nisready', 'readyok'),
-    move: async (moves) => (await ask(`position startpos moves ${moves.join(' ')}\ngo movetime 20`, 'bestmove')).split(' ')[1],
+    move: async (moves) =>
+      (await ask(`position startpos moves ${moves.join(' ')}\ngo movetime 20`, 'bestmove')).split(' ')[1],
     quit: () => engine.kill(),
   };
 }
 
-test(`at 1+0 with the page ${RATE} times slower, Kestrova does not lose on time`, { skip: !existsSync(STOCKFISH) && `no ${STOCKFISH}` }, async (t) => {
-  const browser = await openBrowser();
-  const stockfish = opponent();
-  try {
-    await stockfish.ready();
-    const { page, errors } = await openFreshPage(browser);
-    await waitForStatus(page, /^Your move/);
-    const cdp = await browser.context.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: RATE });
-    await page.selectOption('#control', '1+0');
-    await page.selectOption('#colour', 'white');
-    await page.click('#new-game');
-    const engineLeft = [];
-    for (let plies = 0; plies < MOST_PLIES; plies += 2) {
-      await page.waitForFunction(() => /^(Your move|Game over)/.test(document.getElementById('status').textContent),
-        null, { timeout: 120000, polling: 50 });
-      if (/^Game over/.test(await page.locator('#status').textContent())) break;
-      engineLeft.push(Number(await page.locator('#clock-top').getAttribute('data-ms')));
-      const chess = new Chess();
-      for (const san of await listedMoves(page)) chess.move(san);
-      const reply = await stockfish.move(chess.history({ verbose: true }).map((m) => m.lan));
-      await page.fill('#move-input', reply);
-      await page.press('#move-input', 'Enter');
+test(
+  `at 1+0 with the page ${RATE} times slower, Kestrova does not lose on time`,
+  { skip: !existsSync(STOCKFISH) && `no ${STOCKFISH}` },
+  async (t) => {
+    const browser = await openBrowser();
+    const stockfish = opponent();
+    try {
+      await stockfish.ready();
+      const { page, errors } = await openFreshPage(browser);
+      await waitForStatus(page, /^Your move/);
+      const cdp = await browser.context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: RATE });
+      await page.selectOption('#control', '1+0');
+      await page.selectOption('#colour', 'white');
+      await page.click('#new-game');
+      const engineLeft = [];
+      for (let plies = 0; plies < MOST_PLIES; plies += 2) {
+        await page.waitForFunction(
+          () => /^(Your move|Game over)/.test(document.getElementById('status').textContent),
+          null,
+          { timeout: 120000, polling: 50 },
+        );
+        if (/^Game over/.test(await page.locator('#status').textContent())) break;
+        engineLeft.push(Number(await page.locator('#clock-top').getAttribute('data-ms')));
+        const chess = new Chess();
+        for (const san of await listedMoves(page)) chess.move(san);
+        const reply = await stockfish.move(chess.history({ verbose: true }).map((m) => m.lan));
+        await page.fill('#move-input', reply);
+        await page.press('#move-input', 'Enter');
+      }
+      const status = await page.locator('#status').textContent();
+      const used = engineLeft.slice(1).map((left, i) => engineLeft[i] - left);
+      t.diagnostic(`${status} after ${(await listedMoves(page)).length} plies`);
+      t.diagnostic(
+        `Kestrova's clock: least ${Math.min(...engineLeft)} ms left; longest move ${Math.max(...used)} ms; ` +
+          `moves ${used.length}, mean ${Math.round(used.reduce((a, b) => a + b, 0) / Math.max(1, used.length))} ms`,
+      );
+      await screenshot(page, 'throttled-1+0');
+      assert.doesNotMatch(status, /White wins on time|Draw: Black's time ran out/, 'Kestrova (Black) never flags');
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      stockfish.quit();
+      await browser.close();
     }
-    const status = await page.locator('#status').textContent();
-    const used = engineLeft.slice(1).map((left, i) => engineLeft[i] - left);
-    t.diagnostic(`${status} after ${(await listedMoves(page)).length} plies`);
-    t.diagnostic(`Kestrova's clock: least ${Math.min(...engineLeft)} ms left; longest move ${Math.max(...used)} ms; ` +
-      `moves ${used.length}, mean ${Math.round(used.reduce((a, b) => a + b, 0) / Math.max(1, used.length))} ms`);
-    await screenshot(page, 'throttled-1+0');
-    assert.doesNotMatch(status, /White wins on time|Draw: Black's time ran out/, 'Kestrova (Black) never flags');
-    assert.deepEqual(errors, []);
-    await page.close();
-  } finally {
-    stockfish.quit();
-    await browser.close();
-  }
-});
+  },
+);

@@ -6,8 +6,10 @@ import { moveOfText, parseInfo, scoreText } from '../src/uci_info.js';
 
 test('info lines: depth, score and line taken, anything else passed over', () => {
   const cases = [
-    ['info depth 6 score cp -17 nodes 763458 nps 6011480 time 127 pv g8f6 b1c3 e7e8q',
-      { depth: 6, multipv: 1, score: { cp: -17 }, pv: ['g8f6', 'b1c3', 'e7e8q'] }],
+    [
+      'info depth 6 score cp -17 nodes 763458 nps 6011480 time 127 pv g8f6 b1c3 e7e8q',
+      { depth: 6, multipv: 1, score: { cp: -17 }, pv: ['g8f6', 'b1c3', 'e7e8q'] },
+    ],
     ['info depth 3 score mate -2 nodes 90 time 0 pv e1e2', { depth: 3, multipv: 1, score: { mate: -2 }, pv: ['e1e2'] }],
     ['info depth 1 score cp 0', { depth: 1, multipv: 1, score: { cp: 0 }, pv: [] }],
     ['info  depth 2\tscore cp 5 pv e2e4 zz e7e5', { depth: 2, multipv: 1, score: { cp: 5 }, pv: ['e2e4', 'e7e5'] }],
@@ -26,7 +28,7 @@ test('info lines: depth, score and line taken, anything else passed over', () =>
   for (const [line, expected] of cases) assert.deepEqual(parseInfo(line), expected, line);
 });
 
-test('scores from White\'s side', () => {
+test("scores from White's side", () => {
   const cases = [
     [{ cp: 35 }, true, '+0.35'],
     [{ cp: 35 }, false, '-0.35'],
