@@ -37,6 +37,8 @@ export class Engine {
     // answers each "go" with one "bestmove", in order, also after "stop".
     this.searches = [];
     this.ready = false;
+    // The "isready" lines sent and not yet answered, oldest first.
+    this.pings = [];
     this.worker = worker;
     this.worker.onmessage = (event) => this.receive(String(event.data));
     this.worker.onerror = (event) => {
@@ -54,6 +56,10 @@ export class Engine {
     if (line === 'uciok') {
       this.ready = true;
       this.handlers.onReady();
+      return;
+    }
+    if (line === 'readyok') {
+      this.pings.shift()?.();
       return;
     }
     const search = this.searches[0];
@@ -109,9 +115,18 @@ export class Engine {
     return this.searches.some((search) => !search.abandoned);
   }
 
+  // Resolves to the milliseconds the engine takes to answer "isready": the
+  // time a line takes to reach it and its answer to come back.
+  ping(now = () => performance.now()) {
+    const sentAt = now();
+    const answered = new Promise((resolve) => this.pings.push(() => resolve(now() - sentAt)));
+    this.send('isready');
+    return answered;
+  }
+
   newGame() {
     this.abandonAll();
     this.send('ucinewgame');
-    this.send('isready');
+    this.ping();
   }
 }

@@ -37,9 +37,14 @@ import { BoardKeys } from './board_keys.js';
 const STRENGTHS = [0, 600, 800, 1000, 1200, 1400, 1600];
 const LEVEL_DEPTHS = { 600: 1, 800: 2, 1000: 2, 1200: 3, 1400: 4, 1600: 6 };
 const FULL_STRENGTH_HINT_MS = 1000;
-// The engine's clock, as the page tells it, less what the page itself takes
-// to pass the move along, so that the move arrives before the flag falls.
-const ENGINE_MOVE_OVERHEAD_MS = 150;
+// The engine is told its clock less a reserve for the moves still to come:
+// each of them costs the time a line takes from the page to the engine and
+// back, which on a slow phone is far more than the engine can know. The
+// reserve holds that many round trips (the slowest of the last few measured,
+// at least the floor), so that even a long game at 1+0 ends before the flag.
+const RESERVE_ROUND_TRIPS = 25;
+const LEAST_ROUND_TRIP_MS = 20;
+const ROUND_TRIPS_KEPT = 8;
 // A draw offer is accepted when the engine's score for itself is at most
 // this, in hundredths of a pawn: a level game or a worse one.
 const DRAW_ACCEPT_CP = 25;
@@ -381,6 +386,7 @@ function nextTurn() {
     showStatus(`Game over. ${game.outcome.reason}`, 'result');
   } else if (playerToMove()) {
     offerMoveInput();
+    if (game.clocks) measureRoundTrip();
   } else {
     showStatus('Kestrova is thinking…');
     startEngineMove();
@@ -418,15 +424,33 @@ function startEngineMove() {
   });
 }
 
+const roundTrips = [];
+
+function measureRoundTrip() {
+  engine.ping().then((ms) => {
+    roundTrips.push(ms);
+    if (roundTrips.length > ROUND_TRIPS_KEPT) roundTrips.shift();
+  });
+}
+
 function clockLimits() {
   const side = game.chess.turn();
-  const told = (who) => Math.max(1, game.clocks.left(who) - (who === side ? ENGINE_MOVE_OVERHEAD_MS : 0));
+  const reserve = RESERVE_ROUND_TRIPS * Math.max(LEAST_ROUND_TRIP_MS, ...roundTrips);
+  const told = (who) => Math.max(1, Math.round(game.clocks.left(who) - (who === side ? reserve : 0)));
   const increment = game.control.incrementMs;
   return { wtime: told('w'), btime: told('b'), winc: increment, binc: increment };
 }
 
+// A flag that fell while a move was on its way ends the game before the
+// move counts: the clock ticks only every CLOCK_TICK_MS.
+function flagFallen() {
+  const side = game.clocks?.flagged();
+  if (side) finish(outcomeOfFlag(game.chess, side));
+  return Boolean(side);
+}
+
 function playEngineMove(move) {
-  if (!engineToMove()) return;
+  if (!engineToMove() || flagFallen()) return;
   const side = game.chess.turn();
   const played = move && tryMove(game.chess, move);
   if (!played) {
@@ -439,7 +463,7 @@ function playEngineMove(move) {
 }
 
 function playPlayerMove(move) {
-  if (!playerToMove() || viewPly !== null) {
+  if (!playerToMove() || viewPly !== null || flagFallen()) {
     board.setPosition(game.chess.fen(), false);
     return false;
   }
@@ -687,6 +711,8 @@ function showAnalysis(position, lines = []) {
   // A pawn ahead fills about three fifths of the bar; a mate fills it.
   const share = 1 / (1 + Math.exp(-whiteCp / 250));
   elements.evalFill.style.height = `${(share * 100).toFixed(1)}%`;
+  // White's share grows from White's side of the board.
+  elements.evalBar.classList.toggle('black-below', board.getOrientation() === COLOR.black);
   elements.evalBar.title = best ? scoreText(best, whiteToMove) : '';
 }
 
@@ -754,10 +780,10 @@ function finishReview(scores, bests) {
   }
   game.review = marks;
   refresh(false, viewPly === null);
-  const counts = MARKS.map(
-    (mark) =>
-      `${marks.filter((m) => m.mark === mark).length} ${mark.name}${marks.filter((m) => m.mark === mark).length === 1 ? '' : 's'}`,
-  );
+  const counts = MARKS.map((mark) => {
+    const count = marks.filter((m) => m.mark === mark).length;
+    return `${count} ${count === 1 ? mark.name : mark.plural}`;
+  });
   elements.reviewSummary.replaceChildren();
   const heading = document.createElement('p');
   heading.textContent = `Review of your moves: ${counts.join(', ')}.`;

@@ -8,9 +8,9 @@
 // the moves differ: only moves that change what the game is worth are marked.
 export const SCORE_CAP_CP = 1000;
 export const MARKS = [
-  { least: 300, name: 'blunder', symbol: '??' },
-  { least: 100, name: 'mistake', symbol: '?' },
-  { least: 50, name: 'inaccuracy', symbol: '?!' },
+  { least: 300, name: 'blunder', plural: 'blunders', symbol: '??' },
+  { least: 100, name: 'mistake', plural: 'mistakes', symbol: '?' },
+  { least: 50, name: 'inaccuracy', plural: 'inaccuracies', symbol: '?!' },
 ];
 
 // A UCI score ({cp} or {mate}, for the side to move) as capped hundredths.

@@ -1,4 +1,4 @@
-// A game at 1+0 on a phone-class page: the page's main thread slowed four
+// A game at 1+0 (KESTROVA_CONTROL sets another) on a phone-class page: the page's main thread slowed four
 // times through the DevTools protocol (KESTROVA_THROTTLE sets another rate),
 // against Debian's Stockfish at a low skill level moving at once, until the
 // game ends. Kestrova must never lose on time. Chromium throttles pages
@@ -15,6 +15,9 @@ import { listedMoves, openBrowser, openFreshPage, screenshot, waitForStatus } fr
 
 const STOCKFISH = '/usr/games/stockfish';
 const RATE = Number(process.env.KESTROVA_THROTTLE || 4);
+// Another control to measure with, as minutes+increment (0.25+0 reaches a
+// low clock sooner).
+const CONTROL = process.env.KESTROVA_CONTROL || '1+0';
 const MOST_PLIES = 300;
 
 function opponent() {
@@ -53,7 +56,10 @@ test(
       await waitForStatus(page, /^Your move/);
       const cdp = await browser.context.newCDPSession(page);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: RATE });
-      await page.selectOption('#control', '1+0');
+      const [minutes, increment] = CONTROL.split('+');
+      await page.selectOption('#control', 'custom');
+      await page.fill('#custom-minutes', minutes);
+      await page.fill('#custom-increment', increment);
       await page.selectOption('#colour', 'white');
       await page.click('#new-game');
       const engineLeft = [];
