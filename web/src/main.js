@@ -578,7 +578,7 @@ function judgeDrawOffer() {
           return;
         }
         showNotice(
-          `Kestrova declines the draw: it judges its position better by ${(forEngine / 100).toFixed(2)} pawns (${scoreText(score, game.chess.turn() === 'w')}).`,
+          `Kestrova declines the draw: it judges its position better (${scoreText(score, game.chess.turn() === 'w')} from White's side).`,
         );
       }
       analyseIfWanted();

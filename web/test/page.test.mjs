@@ -294,7 +294,7 @@ test('resign, and draw offers: declined with the reason when the engine stands b
   await waitForText(
     page,
     '#notice',
-    /^Kestrova declines the draw: it judges its position better by \d+\.\d\d pawns \(-\d+\.\d\d\)\.$/,
+    /^Kestrova declines the draw: it judges its position better \(-\d+\.\d\d from White's side\)\.$/,
   );
   await waitForStatus(page, /^Your move/);
   await screenshot(page, 'draw-declined');

@@ -1,10 +1,11 @@
-// A game at 1+0 (KESTROVA_CONTROL sets another) on a phone-class page: the page's main thread slowed four
-// times through the DevTools protocol (KESTROVA_THROTTLE sets another rate),
-// against Debian's Stockfish at a low skill level moving at once, until the
-// game ends. Kestrova must never lose on time. Chromium throttles pages
-// only ("Operation is only supported for pages, not workers"), so the
-// engine's own threads run at this machine's speed; CHROMIUM may name a
-// wrapper that pins the browser to fewer cores to slow them as well.
+// A game at 1+0 (KESTROVA_CONTROL sets another, as minutes+increment) on a
+// phone-class page: the page's main thread slowed four times through the
+// DevTools protocol (KESTROVA_THROTTLE sets another rate), against Debian's
+// Stockfish at a low skill level moving at once, until the game ends.
+// Kestrova must never lose on time. Chromium throttles pages only
+// ("Operation is only supported for pages, not workers"), so the engine's own
+// threads run at this machine's speed; CHROMIUM may name a wrapper that pins
+// the browser to fewer cores to slow them as well.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -15,8 +16,6 @@ import { listedMoves, openBrowser, openFreshPage, screenshot, waitForStatus } fr
 
 const STOCKFISH = '/usr/games/stockfish';
 const RATE = Number(process.env.KESTROVA_THROTTLE || 4);
-// Another control to measure with, as minutes+increment (0.25+0 reaches a
-// low clock sooner).
 const CONTROL = process.env.KESTROVA_CONTROL || '1+0';
 const MOST_PLIES = 300;
 
@@ -45,7 +44,7 @@ function opponent() {
 }
 
 test(
-  `at 1+0 with the page ${RATE} times slower, Kestrova does not lose on time`,
+  `at ${CONTROL} with the page ${RATE} times slower, Kestrova does not lose on time`,
   { skip: !existsSync(STOCKFISH) && `no ${STOCKFISH}` },
   async (t) => {
     const browser = await openBrowser();
