@@ -13,19 +13,12 @@ import {
 } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
 import { Engine } from './engine.js';
 import { moveOfText, scoreText } from './uci_info.js';
-import {
-  PRESETS,
-  MOVE_TIMES_MS,
-  Clocks,
-  clockControl,
-  clockText,
-  controlOfText,
-  pgnTimeControl,
-  textOfControl,
-} from './clock.js';
+import { PRESETS, MOVE_TIMES_MS, Clocks, clockControl, clockText, controlOfText, pgnTimeControl } from './clock.js';
 import { other, outcomeOfAgreement, outcomeOfFlag, outcomeOfPosition, outcomeOfResignation } from './outcome.js';
-import { gameOfText, moveText, pgnDate, pgnOfGame, positionProblem, replay } from './record.js';
-import { cappedCp, markOfLoss, moveLoss, MARKS } from './review.js';
+import { gameOfText, moveText, pgnDate, pgnOfGame, replay } from './record.js';
+import { cappedCp, markCounts, markedMoves } from './review.js';
+import { restoredGame, savedForm } from './saved_game.js';
+import { AnalysisView, sansOfLine } from './analysis_view.js';
 import { loadSaved, save } from './storage.js';
 import { Sounds } from './sound.js';
 import { moveInWords, squareInWords } from './words.js';
@@ -102,6 +95,13 @@ for (const preset of PRESETS) elements.control.add(new Option(preset, preset));
 elements.control.add(new Option('Custom…', 'custom'));
 for (const ms of MOVE_TIMES_MS) elements.control.add(new Option(`${ms / 1000} s a move`, `move:${ms}`));
 for (const elo of STRENGTHS) elements.strength.add(new Option(elo === 0 ? 'Full' : `About ${elo} Elo`, String(elo)));
+
+const analysisView = new AnalysisView({
+  panel: elements.analysis,
+  lines: elements.analysisLines,
+  bar: elements.evalBar,
+  fill: elements.evalFill,
+});
 
 const board = new Chessboard(elements.board, {
   position: DEFAULT_POSITION,
@@ -254,7 +254,7 @@ function beginGame(next) {
 function restoreOrStart() {
   const saved = loadSaved();
   if (saved?.settings) applySettings(saved.settings);
-  const restored = saved?.game && !location.hash ? restoredGame(saved.game) : null;
+  const restored = saved?.game && !location.hash ? restoredGame(saved.game, STRENGTHS) : null;
   if (restored) {
     if (!restored.outcome) showNotice('The game goes on where it was left.');
     beginGame(restored);
@@ -288,57 +288,8 @@ function gameOfAddress() {
   return { colour: colour === 'white' || colour === 'black' ? colour : null, moves };
 }
 
-// A saved game checked as an outside text is: anything that does not replay
-// is passed over, and a fresh game starts.
-function restoredGame(saved) {
-  try {
-    const control = controlOfText(saved.control);
-    if (!control || !Array.isArray(saved.moves) || !['w', 'b'].includes(saved.player)) return null;
-    const chess = replay(String(saved.startFen), saved.moves);
-    if (positionProblem(new Chess(String(saved.startFen)))) return null;
-    const hints = Array.isArray(saved.hints) ? saved.hints.filter(Number.isInteger) : [];
-    const elo = STRENGTHS.includes(saved.elo) ? saved.elo : 0;
-    const outcome = saved.outcome && typeof saved.outcome.reason === 'string' ? saved.outcome : null;
-    let clocks = null;
-    if (control.kind === 'clock') {
-      const times = saved.clocks ?? {};
-      const remaining = {
-        w: Number.isFinite(times.w) ? times.w : control.baseMs,
-        b: Number.isFinite(times.b) ? times.b : control.baseMs,
-      };
-      clocks = new Clocks(control, { remaining, running: outcome ? null : chess.turn() });
-    }
-    return {
-      startFen: new Chess(String(saved.startFen)).fen(),
-      moves: saved.moves.map(String),
-      hints,
-      player: saved.player,
-      elo,
-      control,
-      clocks,
-      outcome,
-      review: null,
-      chess,
-    };
-  } catch {
-    return null;
-  }
-}
-
 function keep() {
-  const state = { settings };
-  if (game) {
-    state.game = {
-      startFen: game.startFen,
-      moves: game.moves,
-      hints: game.hints,
-      player: game.player,
-      elo: game.elo,
-      control: textOfControl(game.control),
-      clocks: game.clocks?.snapshot() ?? null,
-      outcome: game.outcome,
-    };
-  }
+  const state = game ? { settings, game: savedForm(game) } : { settings };
   if (!save(state) && !storageWarned) {
     storageWarned = true;
     showNotice('This browser keeps nothing for the page (its storage is full or turned off): a reload starts afresh.');
@@ -690,41 +641,8 @@ function analyseIfWanted() {
 }
 
 function showAnalysis(position, lines = []) {
-  elements.analysis.hidden = position === null;
-  elements.evalBar.hidden = position === null;
-  if (position === null) return;
-  const whiteToMove = position.turn() === 'w';
-  elements.analysisLines.replaceChildren();
-  for (const info of lines) {
-    if (!info) continue;
-    const item = document.createElement('li');
-    item.textContent = `${scoreText(info.score, whiteToMove)}  depth ${info.depth}  ${sansOfLine(position, info.pv).join(' ')}`;
-    elements.analysisLines.append(item);
-  }
-  if (lines.length === 0) {
-    const item = document.createElement('li');
-    item.textContent = position.isGameOver() ? 'The game is over in this position.' : 'Thinking…';
-    elements.analysisLines.append(item);
-  }
-  const best = lines[0]?.score;
-  const whiteCp = best ? (whiteToMove ? 1 : -1) * cappedCp(best) : 0;
-  // A pawn ahead fills about three fifths of the bar; a mate fills it.
-  const share = 1 / (1 + Math.exp(-whiteCp / 250));
-  elements.evalFill.style.height = `${(share * 100).toFixed(1)}%`;
-  // White's share grows from White's side of the board.
-  elements.evalBar.classList.toggle('black-below', board.getOrientation() === COLOR.black);
-  elements.evalBar.title = best ? scoreText(best, whiteToMove) : '';
-}
-
-function sansOfLine(position, pv) {
-  const line = new Chess(position.fen());
-  const sans = [];
-  for (const text of pv) {
-    const move = tryMove(line, moveOfText(text));
-    if (!move) break;
-    sans.push(move.san);
-  }
-  return sans;
+  if (position === null) analysisView.hide();
+  else analysisView.show(position, lines, board.getOrientation() === COLOR.black);
 }
 
 // Every position of the game searched in turn at full strength; each of the
@@ -766,27 +684,12 @@ function startReview() {
 
 function finishReview(scores, bests) {
   game.reviewing = false;
-  const marks = [];
-  const firstMover = new Chess(game.startFen).turn();
-  for (let ply = 0; ply < game.moves.length; ply++) {
-    const mover = ply % 2 === 0 ? firstMover : other(firstMover);
-    if (mover !== game.player) continue;
-    const loss = moveLoss(scores[ply], scores[ply + 1]);
-    const mark = markOfLoss(loss);
-    if (!mark) continue;
-    const position = replay(game.startFen, game.moves.slice(0, ply));
-    const best = bests[ply] && tryMove(new Chess(position.fen()), bests[ply]);
-    marks.push({ ply, mark, loss, best: best?.san ?? '?' });
-  }
+  const marks = markedMoves(game, scores, bests);
   game.review = marks;
   refresh(false, viewPly === null);
-  const counts = MARKS.map((mark) => {
-    const count = marks.filter((m) => m.mark === mark).length;
-    return `${count} ${count === 1 ? mark.name : mark.plural}`;
-  });
   elements.reviewSummary.replaceChildren();
   const heading = document.createElement('p');
-  heading.textContent = `Review of your moves: ${counts.join(', ')}.`;
+  heading.textContent = `Review of your moves: ${markCounts(marks)}.`;
   elements.reviewSummary.append(heading);
   const list = document.createElement('ul');
   for (const { ply, mark, loss, best } of marks) {

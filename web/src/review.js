@@ -6,6 +6,10 @@
 // from the player's side. Scores are capped at ten pawns either way, a mate
 // counting as ten, so that a won game stays won and a lost one lost however
 // the moves differ: only moves that change what the game is worth are marked.
+
+import { Chess } from 'chess.js';
+import { moveOfText } from './uci_info.js';
+
 export const SCORE_CAP_CP = 1000;
 export const MARKS = [
   { least: 300, name: 'blunder', plural: 'blunders', symbol: '??' },
@@ -28,4 +32,37 @@ export function moveLoss(before, after) {
 // The mark a loss earns, or null for a good move.
 export function markOfLoss(lossCp) {
   return MARKS.find((mark) => lossCp >= mark.least) ?? null;
+}
+
+// The player's marked moves: {ply, mark, loss, best (the engine's move in
+// standard notation)}, from the score of every position of the game (for
+// its side to move) and the engine's best move in each.
+export function markedMoves(game, scores, bests) {
+  const marks = [];
+  const chess = new Chess(game.startFen);
+  game.moves.forEach((text, ply) => {
+    const loss = moveLoss(scores[ply], scores[ply + 1]);
+    const mark = chess.turn() === game.player ? markOfLoss(loss) : null;
+    if (mark) {
+      marks.push({ ply, mark, loss, best: sanOf(chess, bests[ply]) ?? '?' });
+    }
+    chess.move(moveOfText(text));
+  });
+  return marks;
+}
+
+function sanOf(chess, move) {
+  try {
+    return move ? new Chess(chess.fen()).move(move).san : null;
+  } catch {
+    return null;
+  }
+}
+
+// "1 blunder, 0 mistakes, 2 inaccuracies".
+export function markCounts(marks) {
+  return MARKS.map((mark) => {
+    const count = marks.filter((m) => m.mark === mark).length;
+    return `${count} ${count === 1 ? mark.name : mark.plural}`;
+  }).join(', ');
 }
