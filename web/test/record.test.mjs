@@ -104,6 +104,7 @@ test('the PGN out, with its tags and a hint counted, and back in: the same game;
 
   // Bad input: a clear message each, and the game on the page unchanged.
   const bad = [
+    ['', /^Paste a FEN or a PGN first\.$/],
     ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /^That FEN is not a position: /],
     ['8/8/8/8/8/8/8/8 w - - 0 1', /^That FEN is not a position: /],
     [
@@ -115,13 +116,12 @@ test('the PGN out, with its tags and a hint counted, and back in: the same game;
       /^That FEN is not a position a game can reach: Black's king is in check with White to move\.$/,
     ],
     ['hello', /^That FEN is not a position: /],
-    ['1. e4 e5 2. Ke3 Nc6', /^That PGN cannot be read: /],
     [
       '[Variant "Crazyhouse"]\n\n1. e4 e5 *',
       /^That PGN is a game of Crazyhouse; only standard chess is played here\.$/,
     ],
     ['7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', /^That position is already over/],
-    ['', /^Paste a FEN or a PGN first\.$/],
+    ['1. e4 e5 2. Ke3 Nc6', /^That PGN cannot be read: /],
   ];
   for (const [text, message] of bad) {
     await page.fill('#record-text', text);
