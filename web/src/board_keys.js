@@ -13,9 +13,16 @@ export class BoardKeys {
     this.host = host;
     this.cursor = null;
     this.selected = null;
-    element.addEventListener('focus', () => this.show(this.cursor ?? (host.orientation() === 'b' ? 'e7' : 'e2')));
+    // A click focuses the board too; the cursor shows only for the keyboard.
+    element.addEventListener('focus', () => {
+      if (element.matches(':focus-visible')) this.show(this.cursor ?? this.home());
+    });
     element.addEventListener('blur', () => this.host.mark(null, null, []));
     element.addEventListener('keydown', (event) => this.key(event));
+  }
+
+  home() {
+    return this.host.orientation() === 'b' ? 'e7' : 'e2';
   }
 
   key(event) {
@@ -24,7 +31,7 @@ export class BoardKeys {
       event.preventDefault();
       const flip = this.host.orientation() === 'b' ? -1 : 1;
       const [file, rank] = steps[event.key];
-      this.show(offset(this.cursor ?? 'e2', file * flip, rank * flip));
+      this.show(this.cursor ? offset(this.cursor, file * flip, rank * flip) : this.home());
     } else if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       this.choose();
@@ -44,7 +51,7 @@ export class BoardKeys {
   }
 
   choose() {
-    const square = this.cursor ?? 'e2';
+    const square = this.cursor ?? this.home();
     if (this.selected) {
       const move = this.host.destinations(this.selected).find((candidate) => candidate.to === square);
       if (move) {

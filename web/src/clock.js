@@ -79,6 +79,11 @@ export class Clocks {
     return this.remainingMs[side] - used;
   }
 
+  // How long the running clock has run since it was started.
+  runningFor() {
+    return this.running ? this.now() - this.since : 0;
+  }
+
   // `side` has moved: its increment is added and the other side's clock runs.
   moved(side) {
     this.stop();

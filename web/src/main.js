@@ -31,12 +31,19 @@ const STRENGTHS = [0, 600, 800, 1000, 1200, 1400, 1600];
 const LEVEL_DEPTHS = { 600: 1, 800: 2, 1000: 2, 1200: 3, 1400: 4, 1600: 6 };
 const FULL_STRENGTH_HINT_MS = 1000;
 // The engine is told its clock less a reserve for the moves still to come:
-// each of them costs the time a line takes from the page to the engine and
-// back, which on a slow phone is far more than the engine can know. The
-// reserve holds that many round trips (the slowest of the last few measured,
-// at least the floor), so that even a long game at 1+0 ends before the flag.
-const RESERVE_ROUND_TRIPS = 25;
-const LEAST_ROUND_TRIP_MS = 20;
+// each of them costs at least the time of the quickest answer the engine can
+// give through the page (a line to the engine and back, the page's own work,
+// a search that stops at its first look at the clock), which on a slow phone
+// is far more than the engine can know. The reserve holds that many of the
+// quickest answers seen (a book move's, or an idle "isready"'s if slower),
+// so that even a long game at 1+0 ends before the flag.
+//
+// Of the rest, the engine is told only a share: its time rules pace a game as
+// if each move cost no more than its search, and on a phone a long game at
+// 1+0 still has many moves to make when the clock runs low.
+const RESERVE_ANSWERS = 30;
+const CLOCK_SHARE_TOLD = 2 / 3;
+const LEAST_ANSWER_MS = 20;
 const ROUND_TRIPS_KEPT = 8;
 // A draw offer is accepted when the engine's score for itself is at most
 // this, in hundredths of a pawn: a level game or a worse one.
@@ -264,18 +271,9 @@ function restoreOrStart() {
   // A reload continues the game rather than opening the address again.
   history.replaceState(null, '', location.pathname + location.search);
   if (address.colour) elements.colour.value = address.colour;
-  let refused = null;
-  const moves = [];
-  for (const text of address.moves) {
-    try {
-      replay(DEFAULT_POSITION, [...moves, text]);
-      moves.push(text);
-    } catch {
-      refused = text;
-      break;
-    }
-  }
-  newGame({ startFen: DEFAULT_POSITION, moves });
+  const chess = new Chess();
+  const refused = address.moves.find((text) => !tryMove(chess, moveOfText(text) ?? {})) ?? null;
+  newGame({ startFen: DEFAULT_POSITION, moves: chess.history({ verbose: true }).map(moveText) });
   if (refused !== null)
     showNotice(`The game from the address stops before ${refused.slice(0, 10)}, which is not legal there.`);
 }
@@ -376,6 +374,9 @@ function startEngineMove() {
 }
 
 const roundTrips = [];
+// The quickest any of the engine's moves has come back on a clock, as the
+// page measured it.
+let quickestAnswerMs = Infinity;
 
 function measureRoundTrip() {
   engine.ping().then((ms) => {
@@ -386,8 +387,12 @@ function measureRoundTrip() {
 
 function clockLimits() {
   const side = game.chess.turn();
-  const reserve = RESERVE_ROUND_TRIPS * Math.max(LEAST_ROUND_TRIP_MS, ...roundTrips);
-  const told = (who) => Math.max(1, Math.round(game.clocks.left(who) - (who === side ? reserve : 0)));
+  const quickest = Number.isFinite(quickestAnswerMs) ? quickestAnswerMs : 0;
+  const reserve = RESERVE_ANSWERS * Math.max(LEAST_ANSWER_MS, quickest, ...roundTrips);
+  const told = (who) => {
+    const left = game.clocks.left(who);
+    return Math.max(1, Math.round(who === side ? (left - reserve) * CLOCK_SHARE_TOLD : left));
+  };
   const increment = game.control.incrementMs;
   return { wtime: told('w'), btime: told('b'), winc: increment, binc: increment };
 }
@@ -408,7 +413,10 @@ function playEngineMove(move) {
     showStatus(`Kestrova answered with a move that is not legal here: ${JSON.stringify(move)}`, 'error');
     return;
   }
-  game.clocks?.moved(side);
+  if (game.clocks) {
+    quickestAnswerMs = Math.min(quickestAnswerMs, game.clocks.runningFor());
+    game.clocks.moved(side);
+  }
   afterMove(played);
   if (drawOfferPending && !game.outcome && playerToMove()) judgeDrawOffer();
 }
@@ -465,14 +473,16 @@ function finish(outcome) {
 
 function takeBack() {
   if (!game || game.outcome || game.moves.length === 0) return;
+  // Back to the player's turn, with one of the player's moves undone; when
+  // the engine made the only move, there is none to take back.
+  const moves = game.moves.slice(0, -1);
+  while (moves.length > 0 && replay(game.startFen, moves).turn() !== game.player) moves.pop();
+  const chess = replay(game.startFen, moves);
+  if (chess.turn() !== game.player) return;
   if (moveSearch) engine.abandon(moveSearch);
   moveSearch = null;
   stopHelper();
-  // Back to the player's turn, with one of the player's moves undone.
-  const moves = game.moves.slice(0, -1);
-  while (moves.length > 0 && replay(game.startFen, moves).turn() !== game.player) moves.pop();
-  game.chess = replay(game.startFen, moves);
-  if (game.chess.turn() !== game.player) return;
+  game.chess = chess;
   game.moves = moves;
   game.hints = game.hints.filter((ply) => ply < moves.length);
   game.clocks?.start(game.chess.turn());
@@ -831,7 +841,9 @@ function showClocks() {
 
 function updateButtons() {
   const live = game && !game.outcome;
-  elements.takeBack.disabled = !live || game.moves.length === 0;
+  // The engine's first move, when it opened, is not the player's to take back.
+  const playerOpened = game && new Chess(game.startFen).turn() === game.player;
+  elements.takeBack.disabled = !live || game.moves.length <= (playerOpened ? 0 : 1);
   elements.hint.disabled = !live || !playerToMove();
   elements.offerDraw.disabled = !live;
   elements.resign.disabled = !live;

@@ -135,6 +135,11 @@ test('playing Black, a checkmate announced; New game shows the new position in i
   await waitForPlies(page, 1);
   await waitForStatus(page, /^Your move/);
   assert.equal((await replayedGame(page)).history().length, 1);
+  assert.equal(
+    await page.locator('#take-back').isDisabled(),
+    true,
+    "the engine's first move is not the player's to take back",
+  );
   assert.deepEqual(errors, []);
   await page.close();
 });

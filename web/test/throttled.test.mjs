@@ -18,6 +18,8 @@ const STOCKFISH = '/usr/games/stockfish';
 const RATE = Number(process.env.KESTROVA_THROTTLE || 4);
 const CONTROL = process.env.KESTROVA_CONTROL || '1+0';
 const MOST_PLIES = 300;
+// Stockfish's skill (0-20); a stronger opponent makes longer games.
+const SKILL = Number(process.env.KESTROVA_OPPONENT_SKILL || 3);
 
 function opponent() {
   const engine = spawn(STOCKFISH, [], { stdio: ['pipe', 'pipe', 'ignore'] });
@@ -36,7 +38,7 @@ function opponent() {
       engine.stdin.write(text + '\n');
     });
   return {
-    ready: () => ask('uci\nsetoption name Skill Level value 3\nisready', 'readyok'),
+    ready: () => ask(`uci\nsetoption name Skill Level value ${SKILL}\nisready`, 'readyok'),
     move: async (moves) =>
       (await ask(`position startpos moves ${moves.join(' ')}\ngo movetime 20`, 'bestmove')).split(' ')[1],
     quit: () => engine.kill(),
@@ -80,7 +82,8 @@ test(
       const used = engineLeft.slice(1).map((left, i) => engineLeft[i] - left);
       t.diagnostic(`${status} after ${(await listedMoves(page)).length} plies`);
       t.diagnostic(
-        `Kestrova's clock: least ${Math.min(...engineLeft)} ms left; longest move ${Math.max(...used)} ms; ` +
+        `Kestrova's clock: least ${Math.min(...engineLeft)} ms left; quickest move ${Math.min(...used)} ms; ` +
+          `longest ${Math.max(...used)} ms; ` +
           `moves ${used.length}, mean ${Math.round(used.reduce((a, b) => a + b, 0) / Math.max(1, used.length))} ms`,
       );
       await screenshot(page, 'throttled-1+0');
