@@ -338,7 +338,7 @@ function nextTurn() {
     if (game.clocks) measureRoundTrip();
   } else {
     showStatus('Kestrova is thinking…');
-    startEngineMove();
+    if (!moveSearch) startEngineMove();
   }
   updateButtons();
   analyseIfWanted();
@@ -438,6 +438,8 @@ function playPlayerMove(move) {
 
 function afterMove(played) {
   game.moves.push(moveText(played));
+  // The engine's clock runs from here: it thinks while the page draws.
+  if (engineToMove() && !outcomeOfPosition(game.chess)) startEngineMove();
   announce(moveInWords(played));
   sounds.play(played.san.includes('+') || played.san.includes('#') ? 'check' : played.captured ? 'capture' : 'move');
   board.removeArrows();
