@@ -248,6 +248,9 @@ function beginGame(next) {
   helperSearch = null;
   drawOfferPending = false;
   game = next;
+  // The game's moves as chess.js records them, kept as they are played:
+  // chess.js rebuilds its history from the start each time it is asked.
+  game.history = game.chess.history({ verbose: true });
   viewPly = null;
   elements.thinking.textContent = '';
   elements.reviewSummary.textContent = '';
@@ -438,6 +441,7 @@ function playPlayerMove(move) {
 
 function afterMove(played) {
   game.moves.push(moveText(played));
+  game.history.push(played);
   // The engine's clock runs from here: it thinks while the page draws.
   if (engineToMove() && !outcomeOfPosition(game.chess)) startEngineMove();
   announce(moveInWords(played));
@@ -486,6 +490,7 @@ function takeBack() {
   stopHelper();
   game.chess = chess;
   game.moves = moves;
+  game.history = chess.history({ verbose: true });
   game.hints = game.hints.filter((ply) => ply < moves.length);
   game.clocks?.start(game.chess.turn());
   viewPly = null;
@@ -797,7 +802,7 @@ function refresh(animated = false, showBoard = true) {
 }
 
 function showMoves() {
-  const history = game.chess.history({ verbose: true });
+  const history = game.history;
   const marks = new Map((game.review ?? []).map((mark) => [mark.ply, mark.mark]));
   elements.moves.replaceChildren();
   let row = null;
