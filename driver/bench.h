@@ -9,8 +9,9 @@
 namespace kestrova {
 
 // The depth the bench searches when none is given, and the node total the
-// search gives at that depth. The README quotes this number; a test fails
-// when the search no longer reaches it.
+// search gives at that depth. CI reads this number for the other builds'
+// checks (tools/ci/bench_signature.sh); a test fails when the search no
+// longer reaches it.
 constexpr int BENCH_DEFAULT_DEPTH = 5;
 constexpr std::int64_t BENCH_SIGNATURE = 7168749;
 

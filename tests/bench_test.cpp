@@ -10,7 +10,7 @@ namespace {
 
 // Any change to move generation, ordering, evaluation or the search's
 // pruning shows here first. A change meant to alter the search must update
-// BENCH_SIGNATURE (and the README) in the same commit.
+// BENCH_SIGNATURE in the same commit; every other check reads it from there.
 TEST(BenchSlow, NodeTotalAtTheDefaultDepthIsTheSignature) {
     std::ostringstream out;
     const BenchResult result = runBench(BENCH_DEFAULT_DEPTH, out);

@@ -15,7 +15,11 @@ const ROOT = path.join(__dirname, '..', '..');
 const WASM_DIR = process.env.KESTROVA_WASM_DIR || path.join(ROOT, 'build', 'wasm');
 const RUNNER = path.join(WASM_DIR, 'kestrova-node.js');
 const NATIVE = process.env.KESTROVA_NATIVE;
-const BENCH_SIGNATURE = '7168749';
+// BENCH_SIGNATURE of driver/bench.h, read by the script CI's other bench
+// checks use, so that the signature is written in one place.
+const BENCH_SIGNATURE = spawnSync('bash', [path.join(ROOT, 'tools', 'ci', 'bench_signature.sh')], {
+  encoding: 'utf8',
+}).stdout.trim();
 
 // A generous bound: the engine answers within milliseconds, a loaded CI
 // machine may take much longer to start a module.
@@ -84,6 +88,7 @@ test('the bench gives the signature', () => {
   const run = spawnSync(process.execPath, [RUNNER, 'bench'], { encoding: 'utf8', timeout: 120000 });
   assert.equal(run.status, 0, run.stderr);
   const last = run.stdout.trimEnd().split('\n').pop();
+  assert.match(BENCH_SIGNATURE, /^\d+$/);
   assert.match(last, new RegExp(`^${BENCH_SIGNATURE} nodes \\d+ nps$`));
 });
 
