@@ -17,7 +17,15 @@ namespace kestrova {
 struct UciOptions {
     // Two megabytes: the pawn cache's size when the board is built.
     static constexpr int DEFAULT_HASH_MB = 2;
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly module's memory grows to wasm32's 4 GB at most, one
+    // allocation there stays under 2 GB, and a table being resized lives
+    // beside the new one until that is made: 1024 MB is the largest power of
+    // two it can always give.
     static constexpr int MOST_HASH_MB = 1024;
+#else
+    static constexpr int MOST_HASH_MB = 1024;
+#endif
     // A controller reads its clock a little after the engine answers and
     // pipes take their time: taken off every budget, this many milliseconds
     // keep a controller with no margin of its own from seeing a late move.
@@ -29,6 +37,8 @@ struct UciOptions {
     bool ponder = false;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
     bool ownBook = true;
+    // Chess960 positions and castling written as king takes rook.
+    bool chess960 = false;
     // UCI_LimitStrength, UCI_Elo and Seed (0: a seed drawn for the run).
     StrengthLevel strength;
     static constexpr int MOST_SEED = 2147483647;
