@@ -267,7 +267,11 @@ void Search::playLevelLine() {
     const RootLine& line = root.line(chosen);
     std::copy(line.pv, line.pv + line.pvLength, pv[0]);
     pvLength[0] = line.pvLength;
-    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score, root.numbered() ? chosen : 0);
+    // With several lines asked for, it keeps its rank when that is one of
+    // the lines shown, and else takes the last of them: the controller has
+    // slots for those alone, and they stay best first.
+    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score,
+               root.numbered() ? std::min(chosen, root.shownLines() - 1) : 0);
 }
 
 }  // namespace kestrova

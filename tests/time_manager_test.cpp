@@ -209,6 +209,22 @@ TEST(TimePonderHit, APonderHitPutsTheSearchOnTheClockFromTheStartOfPondering) {
     EXPECT_EQ(time.ponderHit(100), 300) << "the move time counts from the start too";
     time.start(ponderMoveTime, 0);
     EXPECT_EQ(time.ponderHit(1000), 1000);
+
+    SearchLimits ponderNodes = ponder;
+    ponderNodes.nodes = 5000;
+    time.start(ponderNodes, 0);
+    EXPECT_EQ(time.nodeLimit(), 5000) << "the nodes pondered are the move's";
+    EXPECT_EQ(time.stopAt(), TimeManager::NEVER);
+    time.ponderHit(100);
+    EXPECT_EQ(time.nodeLimit(), 5000);
+    EXPECT_EQ(time.pace(), SearchPace::BOUNDED) << "a node count comes before the clock, as without ponder";
+
+    SearchLimits ponderDepth = ponder;
+    ponderDepth.depth = 6;
+    time.start(ponderDepth, 0);
+    EXPECT_EQ(time.ponderHit(1000), 1000 + 60000 / 4) << "a depth on the clock, as without ponder";
+    EXPECT_EQ(time.pace(), SearchPace::FIXED_DEPTH);
+    EXPECT_EQ(time.maxDepth(), 6);
 }
 
 }  // namespace

@@ -249,6 +249,42 @@ TEST(UciLive, APonderHitAfterTheBudgetIsSpentAnswersAtOnce) {
     EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::milliseconds(1500)));
 }
 
+// After "ponderhit" the search is the one the "go" asked for without
+// "ponder": a node count, a depth or a mate ends it where it ends that one,
+// with the same lines and move, whether the hit came while it searched or
+// after it had ended by itself. The nodes pondered count among the nodes
+// allowed.
+TEST(UciPonder, APonderHitKeepsTheLimitsOfTheGo) {
+    const struct {
+        const char* position;
+        std::string limits;
+    } cases[] = {
+        {ITALIAN, "nodes 5000"},
+        {KIWIPETE, "wtime 100000 btime 100000 nodes 20000"},
+        {ITALIAN, "depth 3"},
+        {MATE_IN_ONE, "mate 1"},
+    };
+    for (const auto& [position, limits] : cases) {
+        const std::string plain = withoutTimes(answeredUciSession({fen(position), "go " + limits}));
+        const std::string pondered =
+            withoutTimes(answeredUciSession({fen(position), "go ponder " + limits, "ponderhit"}));
+        EXPECT_EQ(pondered, plain) << limits;
+    }
+}
+
+// Against the move time or the clock, the hit alone brings the answer: no
+// "stop" is needed.
+TEST(UciPonder, APonderHitOnTheMoveTimeOrTheClockAnswersUnasked) {
+    for (const std::string limits : {"movetime 200", "wtime 2000 btime 2000", "wtime 2000 btime 2000 movestogo 5"}) {
+        LiveSession live;
+        live.send(fen(ITALIAN));
+        live.send("go ponder " + limits);
+        ASSERT_TRUE(live.waitFor("info depth 2 ")) << limits;
+        live.send("ponderhit");
+        EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::seconds(20))) << limits;
+    }
+}
+
 // The output of a session without its times and without the root moves a
 // search names once it has run a second, which a slow build reaches and a
 // fast one does not.
