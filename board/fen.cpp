@@ -157,6 +157,7 @@ bool Board::setBoard(std::string_view text) {
     whiteCastled = (castle & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)) == 0;
     blackCastled = (castle & (BLACK_KING_SIDE | BLACK_QUEEN_SIDE)) == 0;
     updateMenBaseline();
+    key = keyFromScratch();
     if (inCheck(xside)) {  // the side that just moved cannot have left its king attacked
         newGame();
         return false;

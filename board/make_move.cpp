@@ -7,6 +7,7 @@
 #include "board/geometry.h"
 #include "board/pawn_key.h"
 #include "board/piece_values.h"
+#include "board/zobrist.h"
 
 namespace kestrova {
 
@@ -148,6 +149,7 @@ void Board::play(const Move& m) {
     entry.ep = ep;
     entry.fifty = fifty;
     entry.pawnKey = pawnKey;
+    entry.key = key;
     entry.occupiedBy[WHITE] = occupiedBy[WHITE];
     entry.occupiedBy[BLACK] = occupiedBy[BLACK];
     entry.pieceMaterial[WHITE] = pieceMaterial[WHITE];
@@ -158,8 +160,17 @@ void Board::play(const Move& m) {
     ++hply;
     forgetCheck();
 
+    // The key loses what changes: the en-passant capture (rare, so worked
+    // out only when there is a square), the rights, the side to move and
+    // the men that move or are taken, each added back as it ends up.
+    std::uint64_t newKey = key ^ zobristKeys.blackToMove ^ zobristKeys.castling[castle];
+    if (ep >= 0 && enPassantCapturable()) newKey ^= zobristKeys.enPassantFile[fileOf(ep)];
+    newKey ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
+    if (captured != EMPTY) newKey ^= manKey(x, captured, m.to);
+
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
+        newKey ^= manKey(s, ROOK, path.rookFrom) ^ manKey(s, ROOK, path.rookTo);
         (s == WHITE ? whiteCastled : blackCastled) = true;
         pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
         color[path.rookTo] = s;
@@ -204,12 +215,16 @@ void Board::play(const Move& m) {
         occupiedBy[x] &= ~squareBit(taken);
         pieceLists.remove(x, PAWN, taken);
         pawnKey ^= pawnKeyOf(x, taken);
+        newKey ^= manKey(x, PAWN, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     side = x;
     xside = s;
+    newKey ^= zobristKeys.castling[castle];
+    if (ep >= 0 && enPassantCapturable()) newKey ^= zobristKeys.enPassantFile[fileOf(ep)];
+    key = newKey;
 }
 
 void Board::unmakeMove() {
@@ -226,6 +241,7 @@ void Board::unmakeMove() {
     ep = entry.ep;
     fifty = entry.fifty;
     pawnKey = entry.pawnKey;
+    key = entry.key;
     occupiedBy[WHITE] = entry.occupiedBy[WHITE];
     occupiedBy[BLACK] = entry.occupiedBy[BLACK];
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];

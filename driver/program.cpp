@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr std::string_view USAGE = "usage: kestrova [--elo N] [--seed N] | bench [DEPTH] | --help | --version";
+constexpr std::string_view USAGE =
+    "usage: kestrova [--elo N] [--seed N] [--hash MB] | bench [DEPTH [HASH_MB]] | --help | --version";
 
 constexpr std::string_view HELP =
     ", a chess engine for the xboard/WinBoard and UCI protocols.\n"
@@ -27,9 +28,13 @@ constexpr std::string_view HELP =
     "standard output. If the first command is \"uci\" it speaks UCI for the rest of\n"
     "the run; any other first command starts the xboard protocol.\n"
     "\n"
-    "  bench [DEPTH]  search the bench positions to DEPTH (default 5) and print the\n"
-    "                 nodes of each, then a last line \"N nodes M nps\"; at the\n"
-    "                 default depth N is the search's signature, ";
+    "  bench [DEPTH [HASH_MB]]\n"
+    "                 search the bench positions to DEPTH (default 5) with a\n"
+    "                 transposition table of HASH_MB megabytes (default 16, 0 for\n"
+    "                 none) and print the nodes of each, then a last line\n"
+    "                 \"N nodes M nps\"; at the defaults N is the search's\n"
+    "                 signature, ";
+constexpr std::string_view HELP_MIDDLE = ", and with no table (bench 5 0) ";
 constexpr std::string_view HELP_END =
     "\n"
     "  --elo N        play at a strength of about N Elo (600 up to full strength),\n"
@@ -37,8 +42,16 @@ constexpr std::string_view HELP_END =
     "                 and UCI_Elo, which the interface may set again\n"
     "  --seed N       the seed the level draws its choices from (1 to 2147483647),\n"
     "                 to replay the same moves; without it each run draws its own\n"
+    "  --hash MB      a transposition table of MB megabytes (0 to 4096) in both\n"
+    "                 protocols: xboard searches without one unless it is given,\n"
+    "                 UCI presets its Hash option (default 16) to it\n"
     "  --help         print this text and exit\n"
     "  --version      print the version and exit\n";
+
+// Standard output belongs to the protocol.
+void tableRefused(int megabytes) {
+    std::cerr << "kestrova: a table of " << megabytes << " MB is more memory than there is; playing without one\n";
+}
 
 // After "quit" an input reader (UCI's, or xboard's once it has analysed) may
 // still wait on the console: the loop lets it go, and the process ends without
@@ -48,7 +61,13 @@ constexpr std::string_view HELP_END =
     std::exit(0);
 }
 
-int speakProtocol(const kestrova::StrengthLevel& level) {
+// What the command line sets before a protocol starts.
+struct StartOptions {
+    kestrova::StrengthLevel level;
+    std::optional<int> hashMb;
+};
+
+int speakProtocol(const StartOptions& options) {
     // xboard interrupts engines that have not asked it not to; the engine
     // hears its commands as lines, so the signal has nothing to do here.
     std::signal(SIGINT, SIG_IGN);
@@ -57,35 +76,18 @@ int speakProtocol(const kestrova::StrengthLevel& level) {
     if (!kestrova::readCommandLine(std::cin, first)) return 0;
     if (kestrova::isUciCommand(first)) {
         kestrova::UciLoop uci(std::cin, std::cout);
-        uci.presetStrength(level);
+        uci.presetStrength(options.level);
+        if (options.hashMb && !uci.presetHash(*options.hashMb)) tableRefused(*options.hashMb);
         uci.continueAfter(first);
         uci.letInputGo();
         endWithoutTakingApart();
     }
     kestrova::XboardLoop xboard(std::cin, std::cout);
-    xboard.setStrength(level);
+    xboard.setStrength(options.level);
+    if (options.hashMb && !xboard.setHash(*options.hashMb)) tableRefused(*options.hashMb);
     xboard.continueAfter(first);
     xboard.letInputGo();
     endWithoutTakingApart();
-}
-
-// The closing line is the one distributed testers read the signature and
-// the speed from.
-int bench(int argc, char** argv) {
-    int depth = kestrova::BENCH_DEFAULT_DEPTH;
-    if (argc == 3) {
-        const std::string_view text = argv[2];
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), depth);
-        if (error != std::errc() || end != text.data() + text.size() || depth < 1 || depth >= kestrova::MAX_PLY) {
-            std::cerr << "kestrova: bench depth must be a number from 1 to " << kestrova::MAX_PLY - 1 << '\n'
-                      << USAGE << '\n';
-            return 2;
-        }
-    }
-    const kestrova::BenchResult result = kestrova::runBench(depth, std::cout);
-    const double nps = result.seconds > 0 ? result.nodes / result.seconds : 0.0;
-    std::cout << result.nodes << " nodes " << static_cast<long long>(nps) << " nps\n";
-    return 0;
 }
 
 // A whole number written as the whole of the text.
@@ -96,19 +98,68 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return number;
 }
 
-// "--elo N" and "--seed N", in any order, each at most once. A rating
-// outside the levels is taken as the nearest one, and said so on standard
-// error (standard output belongs to the protocol); anything else is refused.
-std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) {
+bool readWhole(std::string_view text, int least, int most, int& value) {
+    const std::optional<std::int64_t> number = wholeNumber(text);
+    if (!number || *number < least || *number > most) return false;
+    value = static_cast<int>(*number);
+    return true;
+}
+
+// The closing line is the one distributed testers read the signature and
+// the speed from.
+int bench(int argc, char** argv) {
+    int depth = kestrova::BENCH_DEFAULT_DEPTH;
+    int hashMb = kestrova::BENCH_DEFAULT_HASH_MB;
+    if (argc >= 3 && !readWhole(argv[2], 1, kestrova::MAX_PLY - 1, depth)) {
+        std::cerr << "kestrova: bench depth must be a number from 1 to " << kestrova::MAX_PLY - 1 << '\n'
+                  << USAGE << '\n';
+        return 2;
+    }
+    if (argc == 4 && !readWhole(argv[3], 0, kestrova::TranspositionTable::MOST_MB, hashMb)) {
+        std::cerr << "kestrova: bench hash must be a number of megabytes from 0 to "
+                  << kestrova::TranspositionTable::MOST_MB << '\n'
+                  << USAGE << '\n';
+        return 2;
+    }
+    kestrova::BenchResult result;
+    if (!kestrova::runBench(depth, hashMb, std::cout, result)) {
+        std::cerr << "kestrova: a table of " << hashMb << " MB is more memory than there is\n";
+        return 1;
+    }
+    const double nps = result.seconds > 0 ? result.nodes / result.seconds : 0.0;
+    std::cout << result.nodes << " nodes " << static_cast<long long>(nps) << " nps\n";
+    return 0;
+}
+
+// "--elo N", "--seed N" and "--hash MB", in any order, each at most once.
+// A rating outside the levels is taken as the nearest one, and said so on
+// standard error (standard output belongs to the protocol); anything else
+// is refused.
+std::optional<StartOptions> startArguments(int argc, char** argv) {
     using kestrova::StrengthLevel;
-    StrengthLevel level;
+    StartOptions options;
+    StrengthLevel& level = options.level;
     bool eloGiven = false, seedGiven = false;
     for (int i = 1; i < argc; i += 2) {
         const std::string_view flag = argv[i];
-        const bool isElo = flag == "--elo", isSeed = flag == "--seed";
-        if ((!isElo && !isSeed) || (isElo && eloGiven) || (isSeed && seedGiven)) {
+        const bool isElo = flag == "--elo", isSeed = flag == "--seed", isHash = flag == "--hash";
+        if ((!isElo && !isSeed && !isHash) || (isElo && eloGiven) || (isSeed && seedGiven) ||
+            (isHash && options.hashMb)) {
             std::cerr << "kestrova: unknown argument " << flag << '\n';
             return std::nullopt;
+        }
+        if (isHash) {
+            constexpr int MOST_MB = kestrova::TranspositionTable::MOST_MB;
+            const std::optional<std::int64_t> number = i + 1 < argc ? wholeNumber(argv[i + 1]) : std::nullopt;
+            if (!number) {
+                std::cerr << "kestrova: --hash needs a whole number of megabytes, from 0 (no table) to " << MOST_MB
+                          << '\n';
+                return std::nullopt;
+            }
+            options.hashMb = static_cast<int>(std::clamp<std::int64_t>(*number, 0, MOST_MB));
+            if (*options.hashMb != *number)
+                std::cerr << "kestrova: --hash " << *number << " is taken as " << *options.hashMb << '\n';
+            continue;
         }
         const std::optional<std::int64_t> number = i + 1 < argc ? wholeNumber(argv[i + 1]) : std::nullopt;
         if (isElo && !number) {
@@ -131,7 +182,7 @@ std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) 
             seedGiven = true;
         }
     }
-    return level;
+    return options;
 }
 
 }  // namespace
@@ -139,19 +190,20 @@ std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) 
 namespace kestrova {
 
 int runProgram(int argc, char** argv) {
-    if (argc == 1 || std::string_view(argv[1]).starts_with("--elo") ||
-        std::string_view(argv[1]).starts_with("--seed")) {
-        const std::optional<StrengthLevel> level = strengthArguments(argc, argv);
-        if (!level) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 1 || first.starts_with("--elo") || first.starts_with("--seed") || first.starts_with("--hash")) {
+        const std::optional<StartOptions> options = startArguments(argc, argv);
+        if (!options) {
             std::cerr << USAGE << '\n';
             return 2;
         }
-        return speakProtocol(*level);
+        return speakProtocol(*options);
     }
     const std::string_view argument = argv[1];
-    if (argument == "bench" && argc <= 3) return bench(argc, argv);
+    if (argument == "bench" && argc <= 4) return bench(argc, argv);
     if (argc == 2 && argument == "--help") {
-        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END << USAGE << '\n';
+        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_MIDDLE
+                  << BENCH_TABLE_FREE_SIGNATURE << HELP_END << USAGE << '\n';
         return 0;
     }
     if (argc == 2 && argument == "--version") {

@@ -44,6 +44,13 @@ UciLoop::UciLoop(std::istream& source, std::ostream& output)
     : in(source), out(output), reporter(output), engine(reporter) {
     engine.setInputHook(&input.attention(), &UciLoop::hearInput, this);
     engine.board().generateMoves();
+    if (!engine.search().transpositionTable().resize(options.hashMb)) options.hashMb = 0;
+}
+
+bool UciLoop::presetHash(int megabytes) {
+    if (!engine.search().transpositionTable().resize(megabytes)) return false;
+    options.hashMb = megabytes;
+    return true;
 }
 
 void UciLoop::run() {
@@ -77,6 +84,7 @@ bool UciLoop::handleLine(std::string_view line) {
         setOption(command.arguments);
     } else if (word == "ucinewgame") {
         setPosition("startpos");
+        engine.search().transpositionTable().clear();
     } else if (word == "position") {
         setPosition(command.arguments);
     } else if (word == "go") {
@@ -161,11 +169,14 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
 }
 
 // The book answers only for a game that began at the initial position and
-// for a search that is to play; analysis, pondering and several lines
-// search.
+// for a search that is to play, on the clock or with no limit at all; a
+// search to a depth, a node count, a mate or a move time, analysis,
+// pondering, chosen moves and several lines search.
 void UciLoop::search(const SearchLimits& limits) {
-    engine.book().enabled =
-        options.ownBook && fromInitialPosition && !limits.infinite && !limits.ponder && limits.multiPv == 1;
+    const bool bareOrOnTheClock = limits.depth == 0 && limits.nodes == SearchLimits::NONE && limits.mate == 0 &&
+                                  limits.moveTimeMs == SearchLimits::NONE && limits.searchMoves.count == 0;
+    engine.book().enabled = options.ownBook && fromInitialPosition && bareOrOnTheClock && !limits.infinite &&
+                            !limits.ponder && limits.multiPv == 1;
     engine.go(limits);
     if (engine.search().choseFromBook()) searchBookMove();
 }

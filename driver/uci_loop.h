@@ -32,6 +32,9 @@ public:
     // The strength options as the command line set them, before any
     // "setoption".
     void presetStrength(const StrengthLevel& level) { options.strength = level; }
+    // The Hash the command line set, before any "setoption"; false, with
+    // the default kept, when the machine cannot give it.
+    bool presetHash(int megabytes);
     // Before the program ends at once: see InputQueue::letReaderGo.
     void letInputGo() { input.letReaderGo(); }
 

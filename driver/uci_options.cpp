@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <ostream>
 
@@ -63,23 +62,21 @@ std::optional<bool> checkValue(std::string_view name, std::string_view value, st
     return std::nullopt;
 }
 
-// The pawn cache takes whole megabytes; a size the machine cannot give
-// leaves it as it was.
+// The table takes whole megabytes; a size the machine cannot give leaves
+// it as it was, entries and all.
 void resizeHash(int megabytes, Engine& engine, int& hashMb, std::vector<std::string>& said) {
-    try {
-        engine.board().pawnCache.resize(static_cast<std::size_t>(megabytes) * 1024 * 1024 /
-                                        sizeof(Board::PawnCacheEntry));
+    if (engine.search().transpositionTable().resize(megabytes)) {
         hashMb = megabytes;
-    } catch (const std::bad_alloc&) {
-        said.push_back("Hash " + std::to_string(megabytes) + " MB is more memory than there is: it stays " +
-                       std::to_string(hashMb) + " MB");
+        return;
     }
+    said.push_back("Hash " + std::to_string(megabytes) + " MB is more memory than there is: it stays " +
+                   std::to_string(hashMb) + " MB");
 }
 
 }  // namespace
 
 void UciOptions::announce(std::ostream& out) {
-    out << "option name Hash type spin default " << DEFAULT_HASH_MB << " min 1 max " << MOST_HASH_MB << '\n'
+    out << "option name Hash type spin default " << DEFAULT_HASH_MB << " min 0 max " << MOST_HASH_MB << '\n'
         << "option name Clear Hash type button\n"
         // The search runs on one thread; testers that set Threads find it
         // all the same.
@@ -102,10 +99,10 @@ std::vector<std::string> UciOptions::set(std::string_view arguments, Engine& eng
     if (!splitOption(arguments, name, value)) {
         said.emplace_back("setoption needs: name NAME [value VALUE]");
     } else if (sameLetters(name, "Hash")) {
-        if (const auto megabytes = spinValue("Hash", value, 1, MOST_HASH_MB, said))
+        if (const auto megabytes = spinValue("Hash", value, 0, MOST_HASH_MB, said))
             resizeHash(*megabytes, engine, hashMb, said);
     } else if (sameLetters(name, "Clear Hash")) {
-        engine.board().pawnCache.clear();
+        engine.search().transpositionTable().clear();
     } else if (sameLetters(name, "Threads")) {
         spinValue("Threads", value, 1, 1, said);
     } else if (sameLetters(name, "MultiPV")) {

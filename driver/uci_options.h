@@ -15,9 +15,9 @@
 namespace kestrova {
 
 struct UciOptions {
-    // Two megabytes: the pawn cache's size when the board is built.
-    static constexpr int DEFAULT_HASH_MB = 2;
-    static constexpr int MOST_HASH_MB = 1024;
+    // The transposition table's megabytes; 0 is the search without one.
+    static constexpr int DEFAULT_HASH_MB = TranspositionTable::DEFAULT_MB;
+    static constexpr int MOST_HASH_MB = TranspositionTable::MOST_MB;
     // A controller reads its clock a little after the engine answers and
     // pipes take their time: taken off every budget, this many milliseconds
     // keep a controller with no margin of its own from seeing a late move.
@@ -36,7 +36,8 @@ struct UciOptions {
     // The "option" lines of the answer to "uci".
     static void announce(std::ostream& out);
     // Carries out "setoption" with its arguments (the line after the word);
-    // Hash and Clear Hash act on the engine's pawn cache at once. Returns
+    // Hash and Clear Hash act on the engine's transposition table at once
+    // (a "setoption" heard while a search runs waits for its end). Returns
     // what is to be said in info strings.
     std::vector<std::string> set(std::string_view arguments, Engine& engine);
 };

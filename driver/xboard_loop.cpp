@@ -144,6 +144,7 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Otim: break;
         case XboardCommand::New:
             engine.board().newGame();
+            engine.search().transpositionTable().clear();
             regenerate();
             game.engineSide = BLACK;
             game.movesDone = 0;  // a new game starts a new period of the control

@@ -86,6 +86,10 @@ public:
     // The strength the engine plays its moves at (the command line's);
     // analysis and hints are always at full strength.
     void setStrength(const StrengthLevel& level) { strength = level; }
+    // The transposition table the command line asked for (none otherwise,
+    // so that the replies stay those of the search without one); false when
+    // the machine cannot give it.
+    bool setHash(int megabytes) { return engine.search().transpositionTable().resize(megabytes); }
 
 private:
     XboardCommand commandOf(std::string_view line) const;

@@ -81,6 +81,9 @@ void Search::go(const SearchLimits& limits, Board& searched) {
         levelPlan = planFor(limits.strength.elo);
         deepestAllowed = levelPlan.depth;
     }
+    // The levels were measured without a table, and stay so.
+    tableInUse = !weakened && transpositions.enabled() ? &transpositions : nullptr;
+    if (tableInUse != nullptr) transpositions.newSearch();
     chooseRootMoves(limits, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv);
     if (!limits.analysis) {
         deepen();
@@ -203,6 +206,7 @@ void Search::deepen() {
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
             return;
         const std::int64_t began = nowMs();
+        selDepth = 0;
         const int score = searchLines();
         if (stopped) return;
         lastIterationMs = nowMs() - began;
@@ -261,6 +265,8 @@ void Search::reportChosenMove(bool moveFound) {
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
     chosen.numbered = numberLines;
+    chosen.selDepth = selDepth;
+    chosen.hashfull = hashfull();
     if (moveFound) {
         chosen.score = rootScore;
         chosen.bound = ScoreBound::LOWER;
@@ -296,8 +302,12 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     finished.elapsedMs = nowMs() - startTime;
     finished.pv = line;
     finished.pvLength = length;
+    finished.selDepth = selDepth;
+    finished.hashfull = hashfull();
     reporter.iterationDone(finished);
 }
+
+int Search::hashfull() const { return tableInUse != nullptr ? tableInUse->hashfull() : 0; }
 
 // A level plays one of the lines of its last finished depth, and answers
 // after a share of its budget, as a person at the board would.

@@ -1,5 +1,6 @@
 // kestrova-bench [DEPTH]
-// Searches the bench positions to a fixed depth and prints the nodes of each,
+// Searches the bench positions to a fixed depth, with the default
+// transposition table, and prints the nodes of each,
 // the total and the speed. The total at the default depth is the search's
 // signature (driver/bench.h).
 #include <charconv>
@@ -29,6 +30,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kestrova-bench [DEPTH]   (default %d)\n", BENCH_DEFAULT_DEPTH);
         return 2;
     }
-    runBench(depth, std::cout);
-    return 0;
+    BenchResult result;
+    return runBench(depth, BENCH_DEFAULT_HASH_MB, std::cout, result) ? 0 : 1;
 }
