@@ -61,13 +61,7 @@ void tableRefused(int megabytes) {
     std::exit(0);
 }
 
-// What the command line sets before a protocol starts.
-struct StartOptions {
-    kestrova::StrengthLevel level;
-    std::optional<int> hashMb;
-};
-
-int speakProtocol(const StartOptions& options) {
+int speakProtocol(const kestrova::StartOptions& options) {
     // xboard interrupts engines that have not asked it not to; the engine
     // hears its commands as lines, so the signal has nothing to do here.
     std::signal(SIGINT, SIG_IGN);
@@ -131,12 +125,15 @@ int bench(int argc, char** argv) {
     return 0;
 }
 
+}  // namespace
+
+namespace kestrova {
+
 // "--elo N", "--seed N" and "--hash MB", in any order, each at most once.
 // A rating outside the levels is taken as the nearest one, and said so on
 // standard error (standard output belongs to the protocol); anything else
 // is refused.
-std::optional<StartOptions> startArguments(int argc, char** argv) {
-    using kestrova::StrengthLevel;
+std::optional<StartOptions> readStartArguments(int argc, const char* const* argv, std::ostream& err) {
     StartOptions options;
     StrengthLevel& level = options.level;
     bool eloGiven = false, seedGiven = false;
@@ -145,38 +142,36 @@ std::optional<StartOptions> startArguments(int argc, char** argv) {
         const bool isElo = flag == "--elo", isSeed = flag == "--seed", isHash = flag == "--hash";
         if ((!isElo && !isSeed && !isHash) || (isElo && eloGiven) || (isSeed && seedGiven) ||
             (isHash && options.hashMb)) {
-            std::cerr << "kestrova: unknown argument " << flag << '\n';
+            err << "kestrova: unknown argument " << flag << '\n';
             return std::nullopt;
         }
         if (isHash) {
-            constexpr int MOST_MB = kestrova::TranspositionTable::MOST_MB;
+            constexpr int MOST_MB = TranspositionTable::MOST_MB;
             const std::optional<std::int64_t> number = i + 1 < argc ? wholeNumber(argv[i + 1]) : std::nullopt;
             if (!number) {
-                std::cerr << "kestrova: --hash needs a whole number of megabytes, from 0 (no table) to " << MOST_MB
-                          << '\n';
+                err << "kestrova: --hash needs a whole number of megabytes, from 0 (no table) to " << MOST_MB << '\n';
                 return std::nullopt;
             }
             options.hashMb = static_cast<int>(std::clamp<std::int64_t>(*number, 0, MOST_MB));
             if (*options.hashMb != *number)
-                std::cerr << "kestrova: --hash " << *number << " is taken as " << *options.hashMb << '\n';
+                err << "kestrova: --hash " << *number << " is taken as " << *options.hashMb << '\n';
             continue;
         }
         const std::optional<std::int64_t> number = i + 1 < argc ? wholeNumber(argv[i + 1]) : std::nullopt;
         if (isElo && !number) {
-            std::cerr << "kestrova: --elo needs a whole number, from " << StrengthLevel::LEAST_ELO << " to "
-                      << StrengthLevel::FULL_ELO << " (full strength)\n";
+            err << "kestrova: --elo needs a whole number, from " << StrengthLevel::LEAST_ELO << " to "
+                << StrengthLevel::FULL_ELO << " (full strength)\n";
             return std::nullopt;
         }
-        if (isSeed && (!number || *number < 1 || *number > kestrova::UciOptions::MOST_SEED)) {
-            std::cerr << "kestrova: --seed needs a whole number from 1 to " << kestrova::UciOptions::MOST_SEED << '\n';
+        if (isSeed && (!number || *number < 1 || *number > UciOptions::MOST_SEED)) {
+            err << "kestrova: --seed needs a whole number from 1 to " << UciOptions::MOST_SEED << '\n';
             return std::nullopt;
         }
         if (isElo) {
             level.limited = eloGiven = true;
             level.elo =
                 static_cast<int>(std::clamp<std::int64_t>(*number, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO));
-            if (level.elo != *number)
-                std::cerr << "kestrova: --elo " << *number << " is taken as " << level.elo << '\n';
+            if (level.elo != *number) err << "kestrova: --elo " << *number << " is taken as " << level.elo << '\n';
         } else {
             level.seed = static_cast<std::uint64_t>(*number);
             seedGiven = true;
@@ -185,14 +180,10 @@ std::optional<StartOptions> startArguments(int argc, char** argv) {
     return options;
 }
 
-}  // namespace
-
-namespace kestrova {
-
 int runProgram(int argc, char** argv) {
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 1 || first.starts_with("--elo") || first.starts_with("--seed") || first.starts_with("--hash")) {
-        const std::optional<StartOptions> options = startArguments(argc, argv);
+        const std::optional<StartOptions> options = readStartArguments(argc, argv, std::cerr);
         if (!options) {
             std::cerr << USAGE << '\n';
             return 2;

@@ -3,7 +3,23 @@
 // chosen by the first command.
 #pragma once
 
+#include <iosfwd>
+#include <optional>
+
+#include "search/strength.h"
+
 namespace kestrova {
+
+// What the command line sets before a protocol starts: the strength, and a
+// transposition table's size when one is asked for.
+struct StartOptions {
+    StrengthLevel level;
+    std::optional<int> hashMb;
+};
+
+// "--elo N", "--seed N" and "--hash MB" (argv[1] on), saying on `err` what
+// it takes otherwise than written and why it refuses what it refuses.
+std::optional<StartOptions> readStartArguments(int argc, const char* const* argv, std::ostream& err);
 
 // Returns the exit status; after a run of either protocol it ends the process
 // itself.

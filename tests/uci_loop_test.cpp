@@ -215,14 +215,14 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
 
     // The book's one line cut short is reported as UCI reports what it
     // does not know.
-    EXPECT_TRUE(answeredUciSession({"position startpos moves a2a3", "go"})
+    EXPECT_TRUE(answeredUciSession({"position startpos moves a2a3", "go wtime 500 btime 500"})
                     .starts_with("info string Book error:*a2a3 a6a*\ninfo depth 1 "));
 
     // A search with a limit of its own is what was asked for: searched, the
     // book not asked.
     for (const char* go : {"go depth 2", "go nodes 3000", "go movetime 50", "go mate 2", "go searchmoves e2e4 d2d4",
                            "go depth 2 wtime 60000 btime 60000"}) {
-        const std::string out = answeredUciSession({"position startpos", go});
+        const std::string out = uciSessionEndedAfter({"position startpos", go}, "info depth 2 ");
         EXPECT_EQ(out.find("book move"), std::string::npos) << go << '\n' << out;
         EXPECT_TRUE(out.starts_with("info depth 1 ")) << go << '\n' << out;
     }
@@ -456,7 +456,7 @@ TEST(UciLive, AnEndedInfiniteSearchWaitsForStop) {
         LiveSession live;
         live.send(fen(MATE_IN_ONE));
         live.send(go);
-        ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 "));
+        ASSERT_TRUE(live.waitFor("info depth 1 seldepth 1 score mate 1 "));
         live.send("isready");
         ASSERT_TRUE(live.waitFor("readyok"));
         EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos) << go;
@@ -476,7 +476,7 @@ TEST(UciLive, CommandsDuringASearchWaitForItsAnswer) {
     live.send("go depth 1");
     live.send("stop");
     ASSERT_TRUE(live.waitFor("bestmove "));
-    ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 "));
+    ASSERT_TRUE(live.waitFor("info depth 1 seldepth 1 score mate 1 "));
     ASSERT_TRUE(live.waitFor("bestmove d1d8"));
 }
 

@@ -17,7 +17,7 @@ import argparse
 import statistics
 import subprocess
 import sys
-import time
+import threading
 
 
 def timed_depths(engine, fen, hash_mb, depth, cap):
@@ -26,18 +26,23 @@ def timed_depths(engine, fen, hash_mb, depth, cap):
                      f"isready\nposition fen {fen}\ngo depth {depth}\n")
     proc.stdin.flush()
     times = {}
-    deadline = time.monotonic() + cap
-    stopped = False
+
+    def stop():
+        try:
+            proc.stdin.write("stop\n")
+            proc.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            pass
+
+    timer = threading.Timer(cap, stop)
+    timer.start()
     for line in proc.stdout:
         words = line.split()
         if words[:1] == ["bestmove"]:
             break
-        if words[:2] == ["info", "depth"] and "time" in words and "pv" in words:
+        if words[:2] == ["info", "depth"] and "time" in words and "pv" in words and "lowerbound" not in words:
             times[int(words[2])] = int(words[words.index("time") + 1]) / 1000.0
-        if not stopped and time.monotonic() > deadline:
-            proc.stdin.write("stop\n")
-            proc.stdin.flush()
-            stopped = True
+    timer.cancel()
     proc.stdin.write("quit\n")
     proc.stdin.close()
     proc.wait()

@@ -15,7 +15,8 @@ const ROOT = path.join(__dirname, '..', '..');
 const WASM_DIR = process.env.KESTROVA_WASM_DIR || path.join(ROOT, 'build', 'wasm');
 const RUNNER = path.join(WASM_DIR, 'kestrova-node.js');
 const NATIVE = process.env.KESTROVA_NATIVE;
-const BENCH_SIGNATURE = '7168749';
+const BENCH_SIGNATURE = '2518979';
+const TABLE_FREE_SIGNATURE = '7168749';
 
 // A generous bound: the engine answers within milliseconds, a loaded CI
 // machine may take much longer to start a module.
@@ -80,11 +81,13 @@ class Session {
   }
 }
 
-test('the bench gives the signature', () => {
-  const run = spawnSync(process.execPath, [RUNNER, 'bench'], { encoding: 'utf8', timeout: 120000 });
-  assert.equal(run.status, 0, run.stderr);
-  const last = run.stdout.trimEnd().split('\n').pop();
-  assert.match(last, new RegExp(`^${BENCH_SIGNATURE} nodes \\d+ nps$`));
+test('the bench gives the signatures, with the default table and without one', () => {
+  for (const [args, signature] of [[['bench'], BENCH_SIGNATURE], [['bench', '5', '0'], TABLE_FREE_SIGNATURE]]) {
+    const run = spawnSync(process.execPath, [RUNNER, ...args], { encoding: 'utf8', timeout: 120000 });
+    assert.equal(run.status, 0, run.stderr);
+    const last = run.stdout.trimEnd().split('\n').pop();
+    assert.match(last, new RegExp(`^${signature} nodes \\d+ nps$`));
+  }
 });
 
 test('uci and go depth 5 give the handshake, thinking lines and a best move', async () => {
