@@ -50,7 +50,8 @@ constexpr std::string_view HELP_END =
 
 // Standard output belongs to the protocol.
 void tableRefused(int megabytes) {
-    std::cerr << "kestrova: a table of " << megabytes << " MB is more memory than there is; playing without one\n";
+    std::cerr << "kestrova: a table of " << megabytes
+              << " MB is more memory than there is; the table stays as it was\n";
 }
 
 // After "quit" an input reader (UCI's, or xboard's once it has analysed) may

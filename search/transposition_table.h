@@ -57,6 +57,7 @@ public:
     // searches are still read, but give way to this one's.
     void newSearch() { age = (age + 1) & AGE_MASK; }
 
+    // Probe and store only while enabled().
     // The entry of this key, if there is one.
     bool probe(std::uint64_t key, TableHit& hit) const;
     // Keeps a node's result; a result of a position already held replaces

@@ -307,6 +307,25 @@ TEST(UciOptions, HashKeepsResultsBetweenSearchesUntilEmptied) {
     EXPECT_EQ(nodesOfSecondSearch({NO_TABLE}), tableFree);
 }
 
+// A Hash heard while a search runs waits for its end, as every setting does:
+// the next search is then the one without a table.
+TEST(UciLive, AHashHeardDuringASearchAppliesAfterIt) {
+    const std::int64_t tableFree = infoLines(answeredUciSession({NO_TABLE, fen(KIWIPETE), "go depth 4"})).back().nodes;
+    LiveSession live;
+    live.send(fen(KIWIPETE));
+    live.send("go infinite");
+    ASSERT_TRUE(live.waitFor("info depth 2 "));
+    live.send("setoption name Hash value 0");
+    live.send("stop");
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    live.send(fen(KIWIPETE));  // the piece lists in the order a new position has
+    live.send("go depth 4");
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    live.finish();
+    const std::string out = live.outputBuffer.text();
+    EXPECT_EQ(infoLines(out).back().nodes, tableFree) << out;
+}
+
 TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {
     TimeManager time;
     SearchLimits movetime;
