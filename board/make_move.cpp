@@ -161,16 +161,16 @@ void Board::play(const Move& m) {
     forgetCheck();
 
     // The key loses what changes: the en-passant capture (rare, so worked
-    // out only when there is a square), the rights, the side to move and
+    // out only when there is a square), the side to move, the rights and
     // the men that move or are taken, each added back as it ends up.
-    std::uint64_t newKey = key ^ zobristKeys.blackToMove ^ zobristKeys.castling[castle];
-    if (ep >= 0 && enPassantCapturable()) newKey ^= zobristKeys.enPassantFile[fileOf(ep)];
-    newKey ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
-    if (captured != EMPTY) newKey ^= manKey(x, captured, m.to);
+    key ^= zobristKeys.blackToMove;
+    if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
+    key ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
+    if (captured != EMPTY) key ^= manKey(x, captured, m.to);
 
     if (m.bits & CASTLE) {
         const CastlingPath path = castlingPath(m.to);
-        newKey ^= manKey(s, ROOK, path.rookFrom) ^ manKey(s, ROOK, path.rookTo);
+        key ^= manKey(s, ROOK, path.rookFrom) ^ manKey(s, ROOK, path.rookTo);
         (s == WHITE ? whiteCastled : blackCastled) = true;
         pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
         color[path.rookTo] = s;
@@ -179,7 +179,11 @@ void Board::play(const Move& m) {
         occupiedBy[s] ^= squareBit(path.rookFrom) | squareBit(path.rookTo);
     }
 
-    castle &= castleMask[m.from] & castleMask[m.to];
+    // Most moves keep every right: the key changes only with them.
+    if (const int rights = castle & castleMask[m.from] & castleMask[m.to]; rights != castle) {
+        key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
+        castle = rights;
+    }
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
     fifty = (m.bits & (CAPTURE | PAWN_MOVE)) ? 0 : fifty + 1;
 
@@ -215,16 +219,14 @@ void Board::play(const Move& m) {
         occupiedBy[x] &= ~squareBit(taken);
         pieceLists.remove(x, PAWN, taken);
         pawnKey ^= pawnKeyOf(x, taken);
-        newKey ^= manKey(x, PAWN, taken);
+        key ^= manKey(x, PAWN, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     side = x;
     xside = s;
-    newKey ^= zobristKeys.castling[castle];
-    if (ep >= 0 && enPassantCapturable()) newKey ^= zobristKeys.enPassantFile[fileOf(ep)];
-    key = newKey;
+    if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
 }
 
 void Board::unmakeMove() {

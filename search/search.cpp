@@ -29,7 +29,6 @@ namespace kestrova {
     ++nodes;
     if (mustStop()) return 0;
     pvLength[b.ply] = b.ply;
-    if (b.ply > selDepth) selDepth = b.ply;
     if (b.ply > 0) {
         if (b.fifty > 3) {
             if (const int earlier = b.latestRepetition(); earlier >= 0) {
@@ -194,7 +193,6 @@ int Search::searchRoot(int depth) {
     ++nodes;
     if (mustStop()) return 0;
     pvLength[b.ply] = b.ply;
-    if (b.ply > selDepth) selDepth = b.ply;
     if (b.ply >= LEAF_PLY || b.hply >= HISTORY_LEAF) return evaluate(b);
 
     // Standing pat: the side to move need not capture at all.

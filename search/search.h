@@ -100,8 +100,6 @@ public:
 
     Board* board = nullptr;
     int iterationDepth = 0;
-    // The deepest ply a node of this iteration reached, quiescence included.
-    int selDepth = 0;
     bool followPv = false;
 
     // An iteration cannot be told in advance how long it will take; one can
@@ -142,6 +140,12 @@ private:
     void report(int score);
     void reportLine(int depth, const Move* line, int length, int score, int index);
     int hashfull() const;
+    // The deepest ply a node of this iteration reached, quiescence
+    // included. Every node sets its ply's line length as it begins, so the
+    // deepest length set since the iteration began tells, and the nodes pay
+    // nothing for it.
+    void forgetDeepestPly();
+    int deepestPly() const;
     void updatePv(const Move& move);
     bool mustStop();
     bool inputAsksToStop();

@@ -206,7 +206,7 @@ void Search::deepen() {
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
             return;
         const std::int64_t began = nowMs();
-        selDepth = 0;
+        forgetDeepestPly();
         const int score = searchLines();
         if (stopped) return;
         lastIterationMs = nowMs() - began;
@@ -265,7 +265,7 @@ void Search::reportChosenMove(bool moveFound) {
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
     chosen.numbered = numberLines;
-    chosen.selDepth = selDepth;
+    chosen.selDepth = deepestPly();
     chosen.hashfull = hashfull();
     if (moveFound) {
         chosen.score = rootScore;
@@ -302,9 +302,17 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     finished.elapsedMs = nowMs() - startTime;
     finished.pv = line;
     finished.pvLength = length;
-    finished.selDepth = selDepth;
+    finished.selDepth = deepestPly();
     finished.hashfull = hashfull();
     reporter.iterationDone(finished);
+}
+
+void Search::forgetDeepestPly() { std::fill(pvLength + 1, pvLength + MAX_PLY, -1); }
+
+int Search::deepestPly() const {
+    int ply = MAX_PLY - 1;
+    while (ply > 0 && pvLength[ply] < 0) --ply;
+    return ply;
 }
 
 int Search::hashfull() const { return tableInUse != nullptr ? tableInUse->hashfull() : 0; }
