@@ -51,6 +51,7 @@ ifneq ($(EXE),)
 endif
 
 run: build
+	@echo 'Type commands to Kestrova: "uci", then "position startpos" and "go movetime 2000"; "quit" ends it (all of them: man -l doc/kestrova.6).'
 	./build/release/kestrova
 
 test-build:

@@ -1,5 +1,6 @@
 # Packs one release archive: a folder named NAME holding the program, the
-# README, the manual and the licence, packed into OUTPUT_DIR as NAME.zip for
+# user's README (doc/README.txt: what to do with the program, not how to
+# build it), the manual and the licence, packed into OUTPUT_DIR as NAME.zip for
 # Windows (with text files in Windows' CR LF line ends, and the manual page
 # as text, since Windows has no man) or NAME.tar.gz elsewhere.
 #   cmake -DPROGRAM=... -DSOURCE_DIR=... -DNAME=... -DWINDOWS=ON|OFF -DOUTPUT_DIR=... [-DSTRIP=...] -P cmake/dist.cmake
@@ -13,13 +14,13 @@ set(folder ${OUTPUT_DIR}/${NAME})
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
 file(COPY ${PROGRAM} DESTINATION ${folder})
+get_filename_component(program ${PROGRAM} NAME)
 # The symbols are for debugging the build, not for playing: stripped, the
 # Windows program with its C++ runtime is less than half the size.
 if(STRIP)
-    get_filename_component(program_name ${PROGRAM} NAME)
-    execute_process(COMMAND ${STRIP} ${folder}/${program_name} RESULT_VARIABLE status)
+    execute_process(COMMAND ${STRIP} ${folder}/${program} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "dist.cmake: ${STRIP} failed on ${program_name}")
+        message(FATAL_ERROR "dist.cmake: ${STRIP} failed on ${program}")
     endif()
 endif()
 
@@ -31,7 +32,22 @@ function(add_text file text)
     file(WRITE ${folder}/${file} "${text}")
 endfunction()
 
-file(READ ${SOURCE_DIR}/README.md readme)
+# The README names the program and the manual as this archive holds them.
+if(WINDOWS)
+    set(manual_file MANUAL.txt)
+    set(manual_note "the manual, as text")
+else()
+    set(manual_file kestrova.6)
+    set(manual_note "the manual page: man -l kestrova.6")
+endif()
+# The first column of the folder's list is twelve characters wide.
+foreach(name program manual_file)
+    string(LENGTH "${${name}}" length)
+    math(EXPR pad "12 - ${length}")
+    string(REPEAT " " ${pad} ${name}_pad)
+endforeach()
+file(READ ${SOURCE_DIR}/doc/README.txt readme)
+string(CONFIGURE "${readme}" readme @ONLY)
 add_text(README.txt "${readme}")
 file(READ ${SOURCE_DIR}/LICENSE licence)
 add_text(LICENSE "${licence}")

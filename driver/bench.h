@@ -12,8 +12,9 @@ namespace kestrova {
 
 // The depth the bench searches when none is given, the node total the
 // search gives at that depth with the default transposition table, and the
-// total without a table: the search as it was before it had one. The README
-// quotes both numbers; a test fails when the search no longer reaches them.
+// total without a table: the search as it was before it had one. CI reads
+// both numbers for the other builds' checks (tools/ci/bench_signature.sh);
+// a test fails when the search no longer reaches them.
 constexpr int BENCH_DEFAULT_DEPTH = 5;
 constexpr int BENCH_DEFAULT_HASH_MB = TranspositionTable::DEFAULT_MB;
 constexpr std::int64_t BENCH_SIGNATURE = 2518979;

@@ -10,7 +10,8 @@ namespace {
 
 // Any change to move generation, ordering, evaluation or the search's
 // pruning shows here first. A change meant to alter the search must update
-// the signatures (and the README) in the same commit. Without a table the
+// the signatures in driver/bench.h in the same commit; every other check
+// reads them from there. Without a table the
 // search is the one it was before it had one, node for node.
 struct SignatureCase {
     const char* name;

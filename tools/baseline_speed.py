@@ -18,9 +18,9 @@ from typing import Callable
 
 START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 PERFT_DEPTH = 6
-# "depth 5  nodes 7168749  time 1.304 s  5497331 nodes/s" from kestrova-bench.
+# "depth 5  nodes N  time 1.304 s  5497331 nodes/s" from kestrova-bench.
 BENCH_SUMMARY = re.compile(r"^depth \d+\s+nodes (\d+)\s+time ([0-9.]+) s")
-# "7168749 nodes 5497331 nps", the last line of "kestrova bench".
+# "N nodes 5497331 nps", the last line of "kestrova bench".
 BENCH_NPS = re.compile(r"^(\d+) nodes (\d+) nps\s*$")
 # "leaves 119060324  time 3.213 s  37055193 leaves/s" from kestrova-perft.
 PERFT_SUMMARY = re.compile(r"^leaves (\d+)\s+time ([0-9.]+) s")

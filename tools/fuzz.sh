@@ -35,7 +35,8 @@ if ! cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >"$build/configure.l
     echo "fuzz.sh: configuring the fuzz targets failed (see above)" >&2
     exit 1
 fi
-cmake --build "$build" -j "$(getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu)"
+# JOBS=N, as for make and .ci/run, limits the build on a shared machine.
+cmake --build "$build" -j "${JOBS:-$(getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu)}"
 
 # Each target works on its own corpus in the build tree, seeded read-only from
 # the small corpus kept in the repository, so a run never writes into fuzz/.

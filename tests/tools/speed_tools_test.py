@@ -13,14 +13,14 @@ import xboard_session
 class BenchmarkOutputs(unittest.TestCase):
     def test_bench_summary_of_the_bench_program(self):
         output = "     1234567  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
-        output += "depth 5  nodes 7168749  time 1.304 s  5497331 nodes/s\n"
+        output += "depth 5  nodes 4812306  time 1.304 s  5497331 nodes/s\n"
         run = baseline_speed.parse_bench(output)
-        self.assertEqual(run.count, 7168749)
-        self.assertAlmostEqual(run.rate, 7168749 / 1.304)
+        self.assertEqual(run.count, 4812306)
+        self.assertAlmostEqual(run.rate, 4812306 / 1.304)
 
     def test_bench_summary_of_the_engine_bench_command(self):
-        run = baseline_speed.parse_bench("Searching 30 positions\n7168749 nodes 9876543 nps\n")
-        self.assertEqual((run.count, run.rate), (7168749, 9876543))
+        run = baseline_speed.parse_bench("Searching 30 positions\n4812306 nodes 9876543 nps\n")
+        self.assertEqual((run.count, run.rate), (4812306, 9876543))
 
     def test_perft_summary(self):
         run = baseline_speed.parse_perft("leaves 119060324  time 3.213 s  37055193 leaves/s\n")

@@ -15,8 +15,15 @@ const ROOT = path.join(__dirname, '..', '..');
 const WASM_DIR = process.env.KESTROVA_WASM_DIR || path.join(ROOT, 'build', 'wasm');
 const RUNNER = path.join(WASM_DIR, 'kestrova-node.js');
 const NATIVE = process.env.KESTROVA_NATIVE;
-const BENCH_SIGNATURE = '2518979';
-const TABLE_FREE_SIGNATURE = '7168749';
+// The signatures of driver/bench.h, with the default table and without one,
+// read by the script CI's other bench checks use, so that each is written in
+// one place.
+const signatureOf = (...args) =>
+  spawnSync('bash', [path.join(ROOT, 'tools', 'ci', 'bench_signature.sh'), ...args], {
+    encoding: 'utf8',
+  }).stdout.trim();
+const BENCH_SIGNATURE = signatureOf();
+const TABLE_FREE_SIGNATURE = signatureOf('table-free');
 
 // A generous bound: the engine answers within milliseconds, a loaded CI
 // machine may take much longer to start a module.
@@ -86,6 +93,7 @@ test('the bench gives the signatures, with the default table and without one', (
     const run = spawnSync(process.execPath, [RUNNER, ...args], { encoding: 'utf8', timeout: 120000 });
     assert.equal(run.status, 0, run.stderr);
     const last = run.stdout.trimEnd().split('\n').pop();
+    assert.match(signature, /^\d+$/);
     assert.match(last, new RegExp(`^${signature} nodes \\d+ nps$`));
   }
 });
