@@ -64,17 +64,6 @@ int pieceSquareSumOfLists(const PieceList& lists, int colour) {
     return sum;
 }
 
-// The king and rook squares each castling right needs.
-struct CastlingHome {
-    int right, colour, kingSquare, rookSquare;
-};
-constexpr CastlingHome CASTLING_HOMES[4] = {
-    {WHITE_KING_SIDE, WHITE, E1, H1},
-    {WHITE_QUEEN_SIDE, WHITE, E1, A1},
-    {BLACK_KING_SIDE, BLACK, E8, H8},
-    {BLACK_QUEEN_SIDE, BLACK, E8, A8},
-};
-
 }  // namespace
 
 void Board::PawnCache::resize(std::size_t most) {
@@ -105,6 +94,7 @@ void Board::newGame() {
     side = WHITE;
     xside = BLACK;
     castle = ALL_CASTLING;
+    castling = CastlingRules{};
     ep = -1;
     fifty = 0;
     ply = 0;
@@ -168,10 +158,12 @@ int Board::rightsWithPiecesAtHome(int rights) const {
         return color[square] == colour && piece[square] == kind;
     };
     int possible = 0;
-    for (const CastlingHome& home : CASTLING_HOMES)
-        if ((rights & home.right) && stands(home.colour, KING, home.kingSquare) &&
-            stands(home.colour, ROOK, home.rookSquare))
-            possible |= home.right;
+    for (int i = 0; i < CASTLING_RIGHTS; ++i) {
+        const int colour = i < 2 ? WHITE : BLACK;
+        const CastlingRule& rule = castling.byRight[i];
+        if ((rights & rightBit(i)) && stands(colour, KING, rule.kingFrom) && stands(colour, ROOK, rule.rookFrom))
+            possible |= rightBit(i);
+    }
     return possible;
 }
 

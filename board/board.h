@@ -5,9 +5,11 @@
 
 #include <cassert>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/piece_list.h"
 #include "board/types.h"
 
@@ -45,6 +47,12 @@ public:
     // overlong rank (the position read stands), or a position the engine cannot
     // play (the initial position is restored).
     bool setBoard(std::string_view text);
+    // After setBoard, the castling field of a Chess960 position read again:
+    // KQkq for the outermost rook on that side of the king, or the file
+    // letters of the castling rooks (A-H for white, a-h for black). Returns
+    // why the rights cannot hold, leaving the board to be set up again;
+    // empty once they are taken.
+    std::string setChess960Castling(std::string_view field);
     void updateMenBaseline();
     // After the placement was edited by hand: rebuilds the piece lists and
     // everything kept up to date from them (the pawn key, the material and
@@ -145,6 +153,9 @@ public:
     // Castling rights still held, a set of the WHITE_KING_SIDE ..
     // BLACK_QUEEN_SIDE bits; a right held always has its king and rook at home.
     int castle = ALL_CASTLING;
+    // Where each right's king and rook start and end: standard chess's squares
+    // unless a Chess960 position was set up. Fixed for a game.
+    CastlingRules castling;
     // The square a pawn passed over in a double step on the last move, which
     // the side to move may capture on; -1 when the last move was none.
     int ep = -1;
@@ -256,6 +267,9 @@ private:
     Verdict judge(const Move& move);
     void play(const Move& move);
     void keepListOrderOfRefusedMove(const Move& move);
+    void castleKingAndRook(const Move& move);
+    void uncastleKingAndRook(const Move& move);
+    void setCastledFromRights();
     void forgetCheck() {
         checkAtPly[ply] = UNKNOWN;
         checkersAtPly[ply] = UNKNOWN_CHECKERS;

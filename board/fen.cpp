@@ -137,6 +137,7 @@ bool isPlayable(const Board& board) {
 bool Board::setBoard(std::string_view text) {
     for (int sq = 0; sq < 64; ++sq) color[sq] = piece[sq] = EMPTY;
     castle = 0;
+    castling = CastlingRules{};
     ep = -1;
 
     std::size_t p = 0;
@@ -154,8 +155,7 @@ bool Board::setBoard(std::string_view text) {
     // have; they are dropped rather than refused.
     castle = rightsWithPiecesAtHome(castle);
     if (!enPassantPossible()) ep = -1;
-    whiteCastled = (castle & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)) == 0;
-    blackCastled = (castle & (BLACK_KING_SIDE | BLACK_QUEEN_SIDE)) == 0;
+    setCastledFromRights();
     updateMenBaseline();
     key = keyFromScratch();
     if (inCheck(xside)) {  // the side that just moved cannot have left its king attacked

@@ -11,49 +11,14 @@
 
 namespace kestrova {
 
-namespace {
-
-// A move from or to one of these squares clears every right that depends on
-// the king or rook that started there.
-// clang-format off
-constexpr int castleMask[64] = {
-     7, 15, 15, 15,  3, 15, 15, 11,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    13, 15, 15, 15, 12, 15, 15, 14,
-};
-// clang-format on
-
-// Castling by the king's destination: the squares between king and rook that
-// must be empty, the two squares the king crosses or lands on that must not be
-// attacked, and the rook's move.
-struct CastlingPath {
-    int emptySquares[3];
-    int emptyCount;
-    int safeSquares[2];
-    int rookFrom;
-    int rookTo;
-};
-
-constexpr CastlingPath castlingPath(int kingTo) {
-    switch (kingTo) {
-        case G1: return {{F1, G1, 0}, 2, {F1, G1}, H1, F1};
-        case C1: return {{B1, C1, D1}, 3, {C1, D1}, A1, D1};
-        case G8: return {{F8, G8, 0}, 2, {F8, G8}, H8, F8};
-        default: return {{B8, C8, D8}, 3, {C8, D8}, A8, D8};
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Whether the move leaves the mover's own king safe, decided before the move
 // where the position allows it:
 // - castling: not out of check, through empty squares, across and onto
-//   squares the opponent does not attack (the rook's move cannot change that);
+//   squares the opponent does not attack; a rook in its corner cannot change
+//   that, a rook off it may have shielded the king's target, and the move is
+//   then played to see;
 // - any other king move: its square must not be attacked once the king has
 //   left its own, so that a slider cannot attack it through that square;
 // - any other move: out of check it must take the one checking man or step
@@ -64,12 +29,11 @@ constexpr CastlingPath castlingPath(int kingTo) {
 Board::Verdict Board::judge(const Move& m) {
     const int x = xside;
     if (m.bits & CASTLE) {
-        const CastlingPath path = castlingPath(m.to);
-        if (sideToMoveInCheck()) return Verdict::ILLEGAL;
-        for (int i = 0; i < path.emptyCount; ++i)
-            if (color[path.emptySquares[i]] != EMPTY) return Verdict::ILLEGAL;
-        const bool crossesAttack = isAttacked(x, path.safeSquares[0]) || isAttacked(x, path.safeSquares[1]);
-        return crossesAttack ? Verdict::ILLEGAL : Verdict::LEGAL;
+        const CastlingRule& rule = castling.of(side, m);
+        if (sideToMoveInCheck() || (occupied & rule.mustBeEmpty) != 0) return Verdict::ILLEGAL;
+        for (std::uint64_t crossed = rule.kingCrosses; crossed != 0; crossed &= crossed - 1)
+            if (isAttacked(x, std::countr_zero(crossed))) return Verdict::ILLEGAL;
+        return rule.rookMayShield ? Verdict::PLAY_TO_SEE : Verdict::LEGAL;
     }
     if (piece[m.from] == KING) {
         occupied &= ~squareBit(m.from);
@@ -160,27 +124,21 @@ void Board::play(const Move& m) {
     ++hply;
     forgetCheck();
 
-    // The key loses what changes: the en-passant capture (rare, so worked
-    // out only when there is a square), the side to move, the rights and
-    // the men that move or are taken, each added back as it ends up.
+    // The key loses what changes: the side to move, the en-passant capture
+    // (rare, so worked out only when there is a square), the rights and the
+    // men that move or are taken, each added back as it ends up.
     key ^= zobristKeys.blackToMove;
     if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
-    key ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
-    if (captured != EMPTY) key ^= manKey(x, captured, m.to);
 
     if (m.bits & CASTLE) {
-        const CastlingPath path = castlingPath(m.to);
-        key ^= manKey(s, ROOK, path.rookFrom) ^ manKey(s, ROOK, path.rookTo);
-        (s == WHITE ? whiteCastled : blackCastled) = true;
-        pieceLists.relocate(s, ROOK, path.rookFrom, path.rookTo);
-        color[path.rookTo] = s;
-        piece[path.rookTo] = ROOK;
-        color[path.rookFrom] = piece[path.rookFrom] = EMPTY;
-        occupiedBy[s] ^= squareBit(path.rookFrom) | squareBit(path.rookTo);
+        castleKingAndRook(m);
+        return;
     }
 
+    key ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
+    if (captured != EMPTY) key ^= manKey(x, captured, m.to);
     // Most moves keep every right: the key changes only with them.
-    if (const int rights = castle & castleMask[m.from] & castleMask[m.to]; rights != castle) {
+    if (const int rights = castle & castling.keptByMoveOn[m.from] & castling.keptByMoveOn[m.to]; rights != castle) {
         key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
         castle = rights;
     }
@@ -252,6 +210,11 @@ void Board::unmakeMove() {
     pieceSquareSum[WHITE] = entry.pieceSquareSum[WHITE];
     pieceSquareSum[BLACK] = entry.pieceSquareSum[BLACK];
 
+    if (m.bits & CASTLE) {
+        uncastleKingAndRook(m);
+        return;
+    }
+
     color[m.from] = s;
     if (m.bits & PROMOTION) {
         pieceLists.add(s, PAWN, m.from);
@@ -271,21 +234,64 @@ void Board::unmakeMove() {
         piece[m.to] = entry.capture;
     }
 
-    if (m.bits & CASTLE) {
-        const CastlingPath path = castlingPath(m.to);
-        (s == WHITE ? whiteCastled : blackCastled) = false;
-        pieceLists.relocate(s, ROOK, path.rookTo, path.rookFrom);
-        color[path.rookFrom] = s;
-        piece[path.rookFrom] = ROOK;
-        color[path.rookTo] = piece[path.rookTo] = EMPTY;
-    }
-
     if (m.bits & EN_PASSANT) {
         const int taken = s == WHITE ? m.to + 8 : m.to - 8;
         pieceLists.add(x, PAWN, taken);
         color[taken] = x;
         piece[taken] = PAWN;
     }
+    assert(isConsistent());
+}
+
+// The king and the rook leave their squares before either lands, since
+// either may land where the other stood (king f1 and rook g1 change places)
+// or stay where it is. Castling takes nothing, the king's slot in its list
+// is always the first, and a rook is worth the same on every square.
+void Board::castleKingAndRook(const Move& m) {
+    const int s = side;
+    const CastlingRule& rule = castling.of(s, m);
+    history[hply - 1].capture = EMPTY;
+    (s == WHITE ? whiteCastled : blackCastled) = true;
+    const int rookSlot = pieceLists.indexOf[rule.rookFrom];
+    color[rule.kingFrom] = piece[rule.kingFrom] = EMPTY;
+    color[rule.rookFrom] = piece[rule.rookFrom] = EMPTY;
+    color[rule.kingTo] = color[rule.rookTo] = s;
+    piece[rule.kingTo] = KING;
+    piece[rule.rookTo] = ROOK;
+    pieceLists.squares[s][KING][0] = rule.kingTo;
+    pieceLists.indexOf[rule.kingTo] = 0;
+    pieceLists.squares[s][ROOK][rookSlot] = rule.rookTo;
+    pieceLists.indexOf[rule.rookTo] = rookSlot;
+    occupiedBy[s] ^= squareBit(rule.kingFrom) | squareBit(rule.rookFrom);
+    occupiedBy[s] |= squareBit(rule.kingTo) | squareBit(rule.rookTo);
+    occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
+
+    key ^= manKey(s, KING, rule.kingFrom) ^ manKey(s, KING, rule.kingTo) ^ manKey(s, ROOK, rule.rookFrom) ^
+           manKey(s, ROOK, rule.rookTo);
+    const int rights = castle & castling.keptByMoveOn[rule.kingFrom];
+    key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
+    castle = rights;
+    ep = -1;
+    ++fifty;
+    side = xside;
+    xside = s;
+}
+
+// The counters and square sets are back from the history entry already.
+void Board::uncastleKingAndRook(const Move& m) {
+    const int s = side;
+    const CastlingRule& rule = castling.of(s, m);
+    (s == WHITE ? whiteCastled : blackCastled) = false;
+    const int rookSlot = pieceLists.indexOf[rule.rookTo];
+    color[rule.kingTo] = piece[rule.kingTo] = EMPTY;
+    color[rule.rookTo] = piece[rule.rookTo] = EMPTY;
+    color[rule.kingFrom] = color[rule.rookFrom] = s;
+    piece[rule.kingFrom] = KING;
+    piece[rule.rookFrom] = ROOK;
+    pieceLists.squares[s][KING][0] = rule.kingFrom;
+    pieceLists.indexOf[rule.kingFrom] = 0;
+    pieceLists.squares[s][ROOK][rookSlot] = rule.rookFrom;
+    pieceLists.indexOf[rule.rookFrom] = rookSlot;
     assert(isConsistent());
 }
 

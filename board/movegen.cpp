@@ -168,15 +168,15 @@ void MoveWriter<WITH_QUIETS>::step(int from, int kind, const SquareEntry (&targe
     }
 }
 
-// From the rights alone; makeMove tests the squares and checks.
+// From the rights alone; makeMove tests the squares and checks. The move
+// names its rook's square too, by which king takes rook is written.
 template <bool WITH_QUIETS>
 void MoveWriter<WITH_QUIETS>::castling() {
-    if (own == BLACK) {
-        if (b.castle & BLACK_KING_SIDE) quiet(E8, G8, CASTLE);
-        if (b.castle & BLACK_QUEEN_SIDE) quiet(E8, C8, CASTLE);
-    } else {
-        if (b.castle & WHITE_KING_SIDE) quiet(E1, G1, CASTLE);
-        if (b.castle & WHITE_QUEEN_SIDE) quiet(E1, C1, CASTLE);
+    for (const bool kingSide : {true, false}) {
+        const int right = rightIndex(own, kingSide);
+        if ((b.castle & rightBit(right)) == 0) continue;
+        const CastlingRule& rule = b.castling.byRight[right];
+        put(rule.kingFrom, rule.moveTo, CASTLE, rule.rookFrom, history[rule.kingFrom][rule.moveTo]);
     }
 }
 

@@ -29,13 +29,18 @@ int promotionFromLetter(char letter) {
     }
 }
 
+// The square a move's text names second.
+int writtenTarget(const Move& move, CastlingText castling) {
+    return castling == CastlingText::KING_TAKES_ROOK && (move.bits & CASTLE) ? move.promote : move.to;
+}
+
 }  // namespace
 
-std::string toText(const Move& move) {
+std::string toText(const Move& move, CastlingText castling) {
     std::string text;
     text.reserve(5);
     appendSquare(text, move.from);
-    appendSquare(text, move.to);
+    appendSquare(text, writtenTarget(move, castling));
     if (move.bits & PROMOTION) text += promotionLetter(move.promote);
     return text;
 }
@@ -52,12 +57,12 @@ bool parseSquares(std::string_view text, int& from, int& to) {
 
 // A pawn move's promotions follow its first one in the list, so the wanted
 // piece is looked for from there on.
-int findMove(const Board& board, std::string_view text) {
+int findMove(const Board& board, std::string_view text, CastlingText castling) {
     int from = 0, to = 0;
     if (!parseSquares(text, from, to)) return -1;
     const int end = board.firstMove[1];
     int i = 0;
-    while (i < end && !(board.moveStack[i].from == from && board.moveStack[i].to == to)) ++i;
+    while (i < end && !(board.moveStack[i].from == from && writtenTarget(board.moveStack[i], castling) == to)) ++i;
     if (i == end || !(board.moveStack[i].bits & PROMOTION)) return i == end ? -1 : i;
     const int wanted = promotionFromLetter(text.size() > 4 ? text[4] : 'q');
     for (int j = i; j < end; ++j) {

@@ -63,7 +63,10 @@ constexpr int LEAF_PLY = MAX_PLY - 1;
 struct Move {
     std::int8_t from = 0;
     std::int8_t to = 0;
-    std::int8_t promote = 0;  // KNIGHT .. QUEEN for a promotion, 0 otherwise
+    // KNIGHT .. QUEEN for a promotion; for castling the square of the rook
+    // that castles, which names the move when the king takes its own rook;
+    // 0 otherwise.
+    std::int8_t promote = 0;
     std::int8_t bits = 0;
     int score = 0;  // ordering score
 

@@ -18,6 +18,18 @@ int crEndedSlot() {
     return slot;
 }
 
+// How much of a line cut short is kept: as much as a reply quotes.
+constexpr std::size_t QUOTED_LENGTH = 40;
+constexpr char CUT_MARK = '\n';
+
+// What is kept of a line too long to hold.
+void cutShort(std::string& line) {
+    line.resize(QUOTED_LENGTH);
+    line.insert(line.begin(), CUT_MARK);
+    line += "...";
+    line.shrink_to_fit();
+}
+
 }  // namespace
 
 bool readCommandLine(std::istream& in, std::string& line) {
@@ -26,20 +38,27 @@ bool readCommandLine(std::istream& in, std::string& line) {
     std::istream::int_type c = in.get();
     if (crEnded != 0 && c == '\n') c = in.get();
     crEnded = 0;
+    bool tooLong = false;
     for (; c != std::istream::traits_type::eof(); c = in.get()) {
-        if (c == '\n') return true;
-        if (c == '\r') {
-            crEnded = 1;
-            return true;
+        if (c == '\n' || c == '\r') break;
+        if (line.size() < LONGEST_LINE) line += std::istream::traits_type::to_char_type(c);
+        else tooLong = true;
+    }
+    if (c == '\r') crEnded = 1;
+    if (c == std::istream::traits_type::eof()) {
+        if (in.bad()) {
+            std::cerr << "kestrova: reading the input failed\n";
+            return false;
         }
-        line += std::istream::traits_type::to_char_type(c);
+        if (line.empty()) return false;  // a last line without a line end is still a line
     }
-    if (in.bad()) {
-        std::cerr << "kestrova: reading the input failed\n";
-        return false;
-    }
-    return !line.empty();  // a last line without a line end is still a line
+    if (tooLong) cutShort(line);
+    return true;
 }
+
+bool isCutShort(std::string_view line) { return line.starts_with(CUT_MARK); }
+
+std::string_view sentText(std::string_view line) { return isCutShort(line) ? line.substr(1) : line; }
 
 bool isUciCommand(std::string_view line) {
     Words words(line);
@@ -71,8 +90,7 @@ std::string joinWords(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    constexpr std::size_t MOST = 40;
-    return text.size() <= MOST ? std::string(text) : std::string(text.substr(0, MOST)) + "...";
+    return text.size() <= QUOTED_LENGTH ? std::string(text) : std::string(text.substr(0, QUOTED_LENGTH)) + "...";
 }
 
 }  // namespace kestrova

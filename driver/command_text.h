@@ -4,6 +4,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -14,10 +15,26 @@ namespace kestrova {
 // What separates the words of a command.
 constexpr std::string_view BLANKS = " \t\f\v\n\r";
 
+// The most one line may hold: 4 MiB. A command needs far less (a game of a
+// thousand moves is 5 KB of "position ... moves"), and a line of this size is
+// held at no risk on any platform the engine runs on, the WebAssembly module's
+// memory included.
+constexpr std::size_t LONGEST_LINE = std::size_t{4} << 20;
+
 // The next line without its line end. A line ends with LF, CR LF or CR
 // alone, whichever the controller sends. False at the end of input, and a
-// failed read is reported on standard error.
+// failed read is reported on standard error. A line longer than LONGEST_LINE
+// is read to its end but not kept: it comes back cut short (see isCutShort).
 bool readCommandLine(std::istream& in, std::string& line);
+
+// Whether readCommandLine cut the line short. Such a line is no command,
+// whatever words it starts with, since the rest of them is lost: it holds an
+// LF, which no line read otherwise can, then the line's first bytes and
+// "...", to be quoted where it is answered as an unknown command.
+bool isCutShort(std::string_view line);
+// The text of a line as the controller sent it; of a line cut short, its
+// start as kept.
+std::string_view sentText(std::string_view line);
 
 // Whether a run's first line chooses UCI: "uci", with blanks around it or not.
 bool isUciCommand(std::string_view line);

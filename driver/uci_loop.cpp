@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "board/notation.h"
+#include "board/perft.h"
 #include "driver/command_text.h"
 #include "driver/uci_options.h"
 #include "driver/uci_position.h"
@@ -25,13 +26,15 @@ constexpr std::array<std::string_view, 11> COMMANDS = {
 
 // A command word and the rest of its line. UCI asks an engine to pass over
 // words it does not know and read the rest of the line, so the command is
-// the first word that names one; none when no word does.
+// the first word that names one; none when no word does, nor in a line cut
+// short.
 struct CommandWord {
     std::string_view word;
     std::string_view arguments;
 };
 
 CommandWord findCommand(std::string_view line) {
+    if (isCutShort(line)) return {};
     Words words(line);
     for (std::string_view word; words.next(word);)
         if (std::find(COMMANDS.begin(), COMMANDS.end(), word) != COMMANDS.end()) return {word, words.rest()};
@@ -105,23 +108,42 @@ bool UciLoop::handleLine(std::string_view line) {
 void UciLoop::info(std::string_view text) { out << "info string " << text << '\n'; }
 
 void UciLoop::setOption(std::string_view arguments) {
+    const bool wasChess960 = options.chess960;
     for (const std::string& said : options.set(arguments, engine)) info(said);
+    if (options.chess960 != wasChess960) variantChanged();
+}
+
+// From now on castling is read and written in the new variant's form, and
+// the position is read again in it; one the new variant cannot read (castling
+// rooks named by their files, a castling move in the other form) gives way to
+// the initial position, so that no position stands half in one variant.
+void UciLoop::variantChanged() {
+    reporter.setCastlingText(castlingText());
+    const PositionSetup setup = setUpPosition(engine.board(), acceptedPosition, castlingText());
+    if (setup.refusal.empty()) return;
+    info("the position cannot be read again with UCI_Chess960 " + std::string(options.chess960 ? "true" : "false") +
+         " (" + setup.refusal + "): the position is the initial one");
+    acceptedPosition = "startpos";
+    fromInitialPosition = true;
+    setUpPosition(engine.board(), acceptedPosition, castlingText());
 }
 
 // A refused command leaves the position that the last accepted one set up,
 // which is set up again from its own words.
 void UciLoop::setPosition(std::string_view arguments) {
-    const PositionSetup setup = setUpPosition(engine.board(), arguments);
+    const PositionSetup setup = setUpPosition(engine.board(), arguments, castlingText());
     if (setup.refusal.empty()) {
         acceptedPosition = arguments;
         fromInitialPosition = setup.fromInitialPosition;
         return;
     }
     info("position refused: " + setup.refusal + "; the position stays as it was");
-    setUpPosition(engine.board(), acceptedPosition);
+    setUpPosition(engine.board(), acceptedPosition, castlingText());
 }
 
 void UciLoop::go(std::string_view arguments) {
+    std::string_view first;
+    if (Words(arguments).next(first) && first == "perft") return perft(arguments);
     GoCommand command = parseGo(arguments, engine.board().side);
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
@@ -146,10 +168,32 @@ void UciLoop::go(std::string_view arguments) {
     if (!stopHeard && !quitHeard && (infinite || pondering)) waitForStop();
     if (quitHeard) return;
     const std::optional<Move> move = hasMove ? engine.bestMove() : std::nullopt;
-    out << "bestmove " << (move ? toText(*move) : "0000");
+    out << "bestmove " << (move ? toText(*move, castlingText()) : "0000");
     if (const std::optional<Move> reply = move ? engine.search().expectedReply() : std::nullopt)
-        out << " ponder " << toText(*reply);
+        out << " ponder " << toText(*reply, castlingText());
     out << '\n' << std::flush;
+}
+
+// "go perft N": the leaves under each legal root move at depth N, one line
+// "MOVE: COUNT" each in generation order, a blank line and the total, as perft
+// debuggers read them. The count runs to its end; input waits for it.
+void UciLoop::perft(std::string_view arguments) {
+    Words words(arguments);
+    std::string_view word;
+    words.next(word);  // "perft"
+    int depth = 0;
+    if (!words.next(word) || !parseNumber(word, depth) || depth < 1 || depth > LEAF_PLY) {
+        info("go perft needs a depth from 1 to " + std::to_string(LEAF_PLY) + ", and is passed over");
+        return;
+    }
+    const std::string extra = joinWords(words.rest());
+    if (!extra.empty()) info("go perft takes a depth alone: " + quoted(extra) + " is passed over");
+    Board& board = engine.board();
+    const std::int64_t total = perftDivided(board, depth, [&](const Move& move, std::int64_t leaves) {
+        out << toText(move, castlingText()) << ": " << leaves << '\n';
+    });
+    out << "\nNodes searched: " << total << '\n';
+    board.generateMoves();
 }
 
 // Each text must name a legal move exactly as the engine writes it; one that
@@ -158,8 +202,9 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
     if (texts.empty()) return;
     Board& board = engine.board();
     for (const std::string_view text : texts) {
-        const int index = findMove(board, text);
-        if (index < 0 || toText(board.moveStack[index]) != text || !board.tryMove(board.moveStack[index])) {
+        const int index = findMove(board, text, castlingText());
+        if (index < 0 || toText(board.moveStack[index], castlingText()) != text ||
+            !board.tryMove(board.moveStack[index])) {
             info("searchmoves: " + quoted(text) + " is not a legal move here, and is left out");
             continue;
         }
@@ -168,15 +213,17 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
     if (chosen.count == 0) info("searchmoves names no legal move here: every move is searched");
 }
 
-// The book answers only for a game that began at the initial position and
-// for a search that is to play, on the clock or with no limit at all; a
-// search to a depth, a node count, a mate or a move time, analysis,
-// pondering, chosen moves and several lines search.
+// The book answers only for a game of standard chess that began at the
+// initial position and for a search that is to play, on the clock or with no
+// limit at all; a search to a depth, a node count, a mate or a move time,
+// analysis, pondering, chosen moves and several lines search. Its lines are
+// standard chess's, so a Chess960 game, even one from the standard start,
+// does without it.
 void UciLoop::search(const SearchLimits& limits) {
     const bool bareOrOnTheClock = limits.depth == 0 && limits.nodes == SearchLimits::NONE && limits.mate == 0 &&
                                   limits.moveTimeMs == SearchLimits::NONE && limits.searchMoves.count == 0;
-    engine.book().enabled = options.ownBook && fromInitialPosition && bareOrOnTheClock && !limits.infinite &&
-                            !limits.ponder && limits.multiPv == 1;
+    engine.book().enabled = options.ownBook && !options.chess960 && fromInitialPosition && bareOrOnTheClock &&
+                            !limits.infinite && !limits.ponder && limits.multiPv == 1;
     engine.go(limits);
     if (engine.search().choseFromBook()) searchBookMove();
 }

@@ -46,8 +46,14 @@ private:
     bool nextLine(std::string& line);
 
     void setOption(std::string_view arguments);
+    void variantChanged();
     void setPosition(std::string_view arguments);
     void go(std::string_view arguments);
+    void perft(std::string_view arguments);
+    // Castling as the variant played writes it.
+    CastlingText castlingText() const {
+        return options.chess960 ? CastlingText::KING_TAKES_ROOK : CastlingText::KING_MOVE;
+    }
     void chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen);
     void search(const SearchLimits& limits);
     void searchBookMove();

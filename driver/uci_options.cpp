@@ -89,7 +89,8 @@ void UciOptions::announce(std::ostream& out) {
         << "option name UCI_LimitStrength type check default false\n"
         << "option name UCI_Elo type spin default " << StrengthLevel::FULL_ELO << " min " << StrengthLevel::LEAST_ELO
         << " max " << StrengthLevel::FULL_ELO << '\n'
-        << "option name Seed type spin default 0 min 0 max " << MOST_SEED << '\n';
+        << "option name Seed type spin default 0 min 0 max " << MOST_SEED << '\n'
+        << "option name UCI_Chess960 type check default false\n";
 }
 
 // Names are matched without regard to case, as UCI asks.
@@ -121,6 +122,8 @@ std::vector<std::string> UciOptions::set(std::string_view arguments, Engine& eng
     } else if (sameLetters(name, "Seed")) {
         if (const auto seed = spinValue("Seed", value, 0, MOST_SEED, said))
             strength.seed = static_cast<std::uint64_t>(*seed);
+    } else if (sameLetters(name, "UCI_Chess960")) {
+        if (const auto on = checkValue("UCI_Chess960", value, said)) chess960 = *on;
     } else {
         said.push_back("no option named " + quoted(name));
     }

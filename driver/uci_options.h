@@ -29,6 +29,8 @@ struct UciOptions {
     bool ponder = false;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
     bool ownBook = true;
+    // Chess960 positions and castling written as king takes rook.
+    bool chess960 = false;
     // UCI_LimitStrength, UCI_Elo and Seed (0: a seed drawn for the run).
     StrengthLevel strength;
     static constexpr int MOST_SEED = 2147483647;

@@ -34,12 +34,28 @@ bool isPlacement(std::string_view text) {
     return ranks == 8 && squares == 8;
 }
 
-bool isCastlingField(std::string_view text) {
+// Standard chess writes the rights KQkq; Chess960 also by the castling
+// rooks' files, A-H for white and a-h for black.
+bool isCastlingField(std::string_view text, std::string_view letters) {
     if (text == "-") return true;
     if (text.empty() || text.size() > 4) return false;
     for (const char c : text)
-        if (std::string_view("KQkq").find(c) == std::string_view::npos) return false;
+        if (letters.find(c) == std::string_view::npos) return false;
     return true;
+}
+
+constexpr std::string_view STANDARD_CASTLING_LETTERS = "KQkq";
+constexpr std::string_view CHESS960_CASTLING_LETTERS = "KQkqABCDEFGHabcdefgh";
+
+std::string castlingFieldProblem(std::string_view text, CastlingText castling) {
+    if (castling == CastlingText::KING_TAKES_ROOK) {
+        if (isCastlingField(text, CHESS960_CASTLING_LETTERS)) return {};
+    } else {
+        if (isCastlingField(text, STANDARD_CASTLING_LETTERS)) return {};
+        if (isCastlingField(text, CHESS960_CASTLING_LETTERS))
+            return "the castling field " + quoted(text) + " names rooks by their files, which needs UCI_Chess960";
+    }
+    return "the castling field " + quoted(text) + " is wrong";
 }
 
 bool isEnPassantField(std::string_view text) {
@@ -53,19 +69,23 @@ bool isCount(std::string_view text) {
 // The fields of a Forsyth-Edwards text: placement and side to move, then
 // optionally castling, en passant, and the two move counts. The reason when
 // the fields are not right, empty when they are.
-std::string checkFenFields(const std::string_view (&fields)[6], int count) {
+std::string checkFenFields(const std::string_view (&fields)[6], int count, CastlingText castling) {
     if (count < 2) return "the position needs at least the placement and the side to move";
     if (!isPlacement(fields[0])) return "the placement " + quoted(fields[0]) + " is not eight ranks of eight squares";
     if (fields[1] != "w" && fields[1] != "b") return "the side to move must be w or b";
-    if (count > 2 && !isCastlingField(fields[2])) return "the castling field " + quoted(fields[2]) + " is wrong";
+    if (count > 2) {
+        std::string problem = castlingFieldProblem(fields[2], castling);
+        if (!problem.empty()) return problem;
+    }
     if (count > 3 && !isEnPassantField(fields[3])) return "the en-passant field " + quoted(fields[3]) + " is wrong";
     for (int i = 4; i < count; ++i)
         if (!isCount(fields[i])) return "the move count " + quoted(fields[i]) + " is not a number";
     return {};
 }
 
-// Reads the text's fields up to "moves" or the end and sets the board up.
-std::string setUpFen(Board& board, Words& words, bool& movesFollow) {
+// Reads the text's fields up to "moves" or the end and sets the board up. A
+// Chess960 position has its castling field read again with its rooks' files.
+std::string setUpFen(Board& board, Words& words, bool& movesFollow, CastlingText castling) {
     std::string_view fields[6];
     int count = 0;
     std::string_view word;
@@ -78,18 +98,20 @@ std::string setUpFen(Board& board, Words& words, bool& movesFollow) {
         if (count == 6) return "the position has more than six fields";
         fields[count++] = word;
     }
-    std::string reason = checkFenFields(fields, count);
+    std::string reason = checkFenFields(fields, count, castling);
     if (!reason.empty()) return reason;
     std::string text(fields[0]);
     for (int i = 1; i < count; ++i) (text += ' ') += fields[i];
     board.newGame();
     if (!board.setBoard(text)) return "the engine cannot play the position " + quoted(text);
+    if (castling == CastlingText::KING_TAKES_ROOK) return board.setChess960Castling(count > 2 ? fields[2] : "-");
     return {};
 }
 
 // A move must be named exactly as the engine would write it: a promotion
-// with its piece letter, anything else without one.
-std::string playMoves(Board& board, Words& words) {
+// with its piece letter, anything else without one, castling in the form
+// of the variant played.
+std::string playMoves(Board& board, Words& words, CastlingText castling) {
     std::string_view word;
     // The men of each side after the move before the last are what the
     // evaluation compares against, as the xboard side counts them after the
@@ -99,8 +121,9 @@ std::string playMoves(Board& board, Words& words) {
         if (baselineDue) board.updateMenBaseline();
         board.generateMoves();
         if (board.historyFull()) return "more moves than the engine keeps a history for";
-        const int index = findMove(board, word);
-        if (index < 0 || toText(board.moveStack[index]) != word || !board.playGameMove(board.moveStack[index]))
+        const int index = findMove(board, word, castling);
+        if (index < 0 || toText(board.moveStack[index], castling) != word ||
+            !board.playGameMove(board.moveStack[index]))
             return "the move " + quoted(word) + " is not legal here";
         baselineDue = true;
     }
@@ -109,7 +132,7 @@ std::string playMoves(Board& board, Words& words) {
 
 }  // namespace
 
-PositionSetup setUpPosition(Board& board, std::string_view arguments) {
+PositionSetup setUpPosition(Board& board, std::string_view arguments, CastlingText castling) {
     PositionSetup setup;
     Words words(arguments);
     std::string_view word;
@@ -124,11 +147,11 @@ PositionSetup setUpPosition(Board& board, std::string_view arguments) {
             if (!movesFollow) setup.refusal = "after startpos only moves may follow, not " + quoted(word);
         }
     } else if (word == "fen") {
-        setup.refusal = setUpFen(board, words, movesFollow);
+        setup.refusal = setUpFen(board, words, movesFollow, castling);
     } else {
         setup.refusal = "position needs startpos or fen, not " + quoted(word);
     }
-    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(board, words);
+    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(board, words, castling);
     board.generateMoves();
     return setup;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "board/notation.h"
 
 namespace kestrova {
 
@@ -19,7 +20,9 @@ struct PositionSetup {
 
 // `arguments` is the line after the word "position". On success the board
 // holds the position with its moves as game history and its ply-0 moves
-// generated; on refusal the board is in no defined state.
-PositionSetup setUpPosition(Board& board, std::string_view arguments);
+// generated; on refusal the board is in no defined state. Under Chess960's
+// castling text the castling field may name the rooks' files, and castling
+// moves are the king taking its rook.
+PositionSetup setUpPosition(Board& board, std::string_view arguments, CastlingText castling);
 
 }  // namespace kestrova

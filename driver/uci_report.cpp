@@ -23,14 +23,15 @@ void UciReporter::iterationDone(const IterationReport& report) {
     if (report.bound == ScoreBound::LOWER) out << " lowerbound";
     out << " nodes " << report.nodes << " nps " << report.nodes * 1000 / std::max<std::int64_t>(report.elapsedMs, 1)
         << " hashfull " << report.hashfull << " time " << report.elapsedMs << " pv";
-    for (int i = 0; i < report.pvLength; ++i) out << ' ' << toText(report.pv[i]);
+    for (int i = 0; i < report.pvLength; ++i) out << ' ' << toText(report.pv[i], castling);
     out << '\n' << std::flush;
 }
 
 void UciReporter::chosenWithoutReport(const IterationReport& report) { iterationDone(report); }
 
 void UciReporter::rootMoveBegun(const Move& move, int number, int depth) {
-    out << "info depth " << depth << " currmove " << toText(move) << " currmovenumber " << number << '\n' << std::flush;
+    out << "info depth " << depth << " currmove " << toText(move, castling) << " currmovenumber " << number << '\n'
+        << std::flush;
 }
 
 void UciReporter::remark(std::string_view text) { out << "info string " << text << '\n'; }

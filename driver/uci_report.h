@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 
+#include "board/notation.h"
 #include "search/report.h"
 
 namespace kestrova {
@@ -22,8 +23,12 @@ public:
     void rootMoveBegun(const Move& move, int number, int depth) override;
     void remark(std::string_view text) override;
 
+    // Castling in lines and current moves as the variant played writes it.
+    void setCastlingText(CastlingText form) { castling = form; }
+
 private:
     std::ostream& out;
+    CastlingText castling = CastlingText::KING_MOVE;
 };
 
 }  // namespace kestrova

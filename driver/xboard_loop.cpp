@@ -107,8 +107,10 @@ bool XboardLoop::handleLine(std::string_view line) {
 
 // The first test that holds decides; "starts with" is a plain prefix test on
 // the line as read, so "newx" is "new" and a leading blank matches nothing.
-// "exit" and "." mean something only in analysis mode.
+// "exit" and "." mean something only in analysis mode; a line cut short
+// means nothing.
 XboardCommand XboardLoop::commandOf(std::string_view line) const {
+    if (isCutShort(line)) return XboardCommand::Unknown;
     const auto startsWith = [&](std::string_view word) { return line.starts_with(word); };
     if (startsWith("xboard")) return XboardCommand::Xboard;
     if (startsWith("new")) return XboardCommand::New;
@@ -186,7 +188,7 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Exit: leaveAnalysis(); break;
         case XboardCommand::Status: reportStatus(); break;
         case XboardCommand::Move: playOpponentMove(line); break;
-        case XboardCommand::Unknown: out << "Unknown command: " << line << '\n'; break;
+        case XboardCommand::Unknown: out << "Unknown command: " << sentText(line) << '\n'; break;
     }
     return true;
 }

@@ -104,10 +104,8 @@ int pawnTerms(const Board& board, const RearPawnRows& rows, const SquareTable& t
         // Of two pawns on a file only the front one is charged.
         if (own[i] < depth) score += DOUBLED_PAWN;
         const bool openFile = opponent[i] == 0;
-        if (own[i - 1] == 7 && own[i + 1] == 7)
-            score += openFile ? ISOLATED_PAWN_OPEN : ISOLATED_PAWN;
-        else if (isBackward(view, sq, own, i, depth))
-            score += openFile ? BACKWARD_PAWN_OPEN : BACKWARD_PAWN;
+        if (own[i - 1] == 7 && own[i + 1] == 7) score += openFile ? ISOLATED_PAWN_OPEN : ISOLATED_PAWN;
+        else if (isBackward(view, sq, own, i, depth)) score += openFile ? BACKWARD_PAWN_OPEN : BACKWARD_PAWN;
         // Passed: no opponent pawn in front of it on its own or a neighbouring
         // file; one level with it on a neighbouring file cannot stop it.
         if (opponent[i - 1] <= depth && opponent[i] <= depth && opponent[i + 1] <= depth)
@@ -246,16 +244,29 @@ int middleGameKingTerms(const Board& board, const Board::PawnCacheEntry& pawns) 
     return Rules<colour>::KING_TABLE[king] + pawns.kingShelter[colour][Rules<colour>::SHELTER_SLOT[king]];
 }
 
+// Whether a castling right still held castles with the rook on `rook`.
+bool mayCastleWith(const Board& board, int colour, int rook) {
+    for (const bool kingSide : {true, false}) {
+        const int right = rightIndex(colour, kingSide);
+        if ((board.castle & rightBit(right)) != 0 && board.castling.byRight[right].rookFrom == rook) return true;
+    }
+    return false;
+}
+
 // A lone rook on the back rank between its king and the corner (king on the
 // b- or c-file with the rook toward a, or on the f-, g- or h-file with the
-// rook toward h) cannot get out; a king in the centre never shuts it in.
+// rook toward h) cannot get out; a king in the centre never shuts it in. A
+// Chess960 king may start beside its rook there: while they may still castle
+// together, castling lets the rook out. (In standard chess a right held puts
+// the king in the centre, so this never decides.)
 template <int colour>
 bool isTrappedRook(const Board& board, int rook) {
     const int king = board.pieceLists.kingSquare(colour);
     if (rowOf(rook) != Rules<colour>::BACK_ROW || rowOf(king) != Rules<colour>::BACK_ROW) return false;
     const int kingFile = fileOf(king);
     const int rookFile = fileOf(rook);
-    return (kingFile <= C_FILE && rookFile < kingFile) || (kingFile >= F_FILE && rookFile > kingFile);
+    const bool shutIn = (kingFile <= C_FILE && rookFile < kingFile) || (kingFile >= F_FILE && rookFile > kingFile);
+    return shutIn && !mayCastleWith(board, colour, rook);
 }
 
 // Two rooks on one rank or file see each other unless a pawn, minor piece or

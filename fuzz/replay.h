@@ -5,6 +5,7 @@
 // crashes and sanitizer reports speak for themselves.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -160,29 +161,55 @@ inline std::string replayCommands(std::string_view input) {
     return checkFinalBoard(loop.board());
 }
 
+// A perft of depth 2 and the game-end check on the position a board holds.
+inline std::string checkPositionRead(Board& board) {
+    if (!board.isConsistent()) return "setting the position up left a board that fails its consistency check";
+
+    const Snapshot before = snapshotOf(board, ListOrder::AsSets);
+    const std::int64_t legalMoves = perft(board, 1);
+    perft(board, 2);
+    if (snapshotOf(board, ListOrder::AsSets) != before) return "perft did not restore the position";
+    if (!board.isConsistent()) return "perft left a board that fails its consistency check";
+
+    board.generateMoves();
+    std::ostringstream out;
+    checkGameEnd(board, out);
+    if (snapshotOf(board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
+    const std::string verdict = out.str();
+    const bool noMoveLeft =
+        verdict.find("mated") != std::string::npos || verdict.find("Stalemate") != std::string::npos;
+    if (noMoveLeft != (legalMoves == 0)) return "checkGameEnd and perft disagree on whether a legal move exists";
+    return {};
+}
+
+// The third blank-separated word of a text, where a position's castling
+// field stands; "-" when there is none.
+inline std::string_view castlingFieldOf(std::string_view text) {
+    std::size_t start = 0;
+    for (int word = 0; word < 3; ++word) {
+        start = text.find_first_not_of(' ', start);
+        if (start == std::string_view::npos) return "-";
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (word == 2) return text.substr(start, end - start);
+        start = end;
+    }
+    return "-";
+}
+
 // The input as the text of "setboard", then a perft of depth 2 and the game-end
 // check on whatever position the board holds afterwards (the one read, or the
-// initial position when the text was refused).
+// initial position when the text was refused); then the same text read as a
+// Chess960 position, its castling field naming rooks by their files, which
+// gives the initial position again when the rights cannot hold.
 inline std::string replayPosition(std::string_view text) {
     HistoryTable noHistory = {};
     const auto board = std::make_unique<Board>(noHistory);
     board->setBoard(text);
-    if (!board->isConsistent()) return "setBoard left a board that fails its consistency check";
+    if (const std::string problem = checkPositionRead(*board); !problem.empty()) return problem;
 
-    const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
-    const std::int64_t legalMoves = perft(*board, 1);
-    perft(*board, 2);
-    if (snapshotOf(*board, ListOrder::AsSets) != before) return "perft did not restore the position";
-    if (!board->isConsistent()) return "perft left a board that fails its consistency check";
-
-    board->generateMoves();
-    std::ostringstream out;
-    checkGameEnd(*board, out);
-    if (snapshotOf(*board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
-    const std::string verdict = out.str();
-    const bool noMoveLeft = verdict.find("mated") != std::string::npos || verdict.find("Stalemate") != std::string::npos;
-    if (noMoveLeft != (legalMoves == 0)) return "checkGameEnd and perft disagree on whether a legal move exists";
-    return {};
+    board->newGame();
+    if (board->setBoard(text) && !board->setChess960Castling(castlingFieldOf(text)).empty()) board->newGame();
+    return checkPositionRead(*board);
 }
 
 // A search with a clock must end within its share of the clock however much
@@ -307,7 +334,8 @@ inline std::string replayProtocolClock(std::string_view input) {
     std::string problem;
     const std::int64_t start = nowMs();
     if (kind <= 4) {
-        if (!setUpPosition(*position, "fen " + text).refusal.empty()) setUpPosition(*position, "startpos");
+        if (!setUpPosition(*position, "fen " + text, CastlingText::KING_MOVE).refusal.empty())
+            setUpPosition(*position, "startpos", CastlingText::KING_MOVE);
         std::istringstream in("position fen " + text + "\n" + detail::uciClocks(kind, n) + "\n");
         UciLoop loop(in, out);
         loop.run();

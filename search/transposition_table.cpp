@@ -18,24 +18,25 @@ void save(std::uint64_t& word, std::uint64_t value) {
     std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
 }
 
-// The data word: the move's squares and promotion, the score, the depth, the
-// bound and the age of the search that stored it.
-constexpr int SCORE_SHIFT = 16;
-constexpr int DEPTH_SHIFT = 32;
-constexpr int BOUND_SHIFT = 40;
-constexpr int AGE_SHIFT = 42;
-constexpr std::uint64_t MOVE_MASK = 0x7fff;
+// The data word: the move's squares and its promotion field (the piece, or
+// a castling's rook square), the score, the depth, the bound and the age of
+// the search that stored it.
+constexpr int SCORE_SHIFT = 18;
+constexpr int DEPTH_SHIFT = 34;
+constexpr int BOUND_SHIFT = 42;
+constexpr int AGE_SHIFT = 44;
+constexpr std::uint64_t MOVE_MASK = (std::uint64_t{1} << 18) - 1;
 constexpr int DEEPEST_STORED = 255;
 
 constexpr std::uint64_t packMove(const Move& move) {
     return static_cast<std::uint64_t>(move.from) | static_cast<std::uint64_t>(move.to) << 6 |
-           static_cast<std::uint64_t>(move.promote) << 12;
+           static_cast<std::uint64_t>(move.promote & 63) << 12;
 }
 constexpr Move unpackMove(std::uint64_t data) {
     Move move;
     move.from = static_cast<std::int8_t>(data & 63);
     move.to = static_cast<std::int8_t>(data >> 6 & 63);
-    move.promote = static_cast<std::int8_t>(data >> 12 & 7);
+    move.promote = static_cast<std::int8_t>(data >> 12 & 63);
     return move;
 }
 constexpr int depthOf(std::uint64_t data) { return static_cast<int>(data >> DEPTH_SHIFT & 0xff); }

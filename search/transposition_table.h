@@ -43,7 +43,14 @@ struct TableHit {
 class TranspositionTable {
 public:
     static constexpr int DEFAULT_MB = 16;
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly module's memory grows to wasm32's 4 GB at most, one
+    // allocation there stays under 2 GB, and a table being resized lives
+    // beside the new one until that is made.
+    static constexpr int MOST_MB = 1024;
+#else
     static constexpr int MOST_MB = 4096;
+#endif
 
     TranspositionTable() = default;
 

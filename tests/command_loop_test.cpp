@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/command_text.h"
 #include "driver/xboard_loop.h"
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
@@ -293,6 +294,23 @@ TEST(HostileInput, LinesOfAHundredThousandCharacters) {
         {"st " + std::string(LENGTH - 3, '9'), "", 0},
         {emptyRanks, "Bad FEN!\n", 0},
         {manyTokens, "", 0},
+    };
+    for (const LongLineCase& c : cases) {
+        Session s({"new", "force", c.line, "protover 2"});
+        EXPECT_EQ(s.run(), c.output + std::string(FEATURES)) << c.line.substr(0, 20);
+        EXPECT_EQ(s.loop.board().hply, c.hply) << c.line.substr(0, 20);
+    }
+}
+
+// A line over the bound is no command, whatever it starts with: the rest of
+// it is lost. What is kept of it is quoted.
+TEST(HostileInput, ALineOverTheBoundIsAnUnknownCommand) {
+    const std::string overTheBound(LONGEST_LINE + 1, ' ');
+    const std::vector<LongLineCase> cases = {
+        {"e2e4" + overTheBound, "Unknown command: e2e4" + std::string(36, ' ') + "...\n", 0},
+        {"quit" + overTheBound, "Unknown command: quit" + std::string(36, ' ') + "...\n", 0},
+        {std::string(LONGEST_LINE + 1, 'x'), "Unknown command: " + std::string(40, 'x') + "...\n", 0},
+        {"e2e4" + std::string(LONGEST_LINE - 4, ' '), "", 1},
     };
     for (const LongLineCase& c : cases) {
         Session s({"new", "force", c.line, "protover 2"});

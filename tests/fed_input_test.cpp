@@ -48,5 +48,34 @@ TEST(FedInput, EveryByteIsPassedOnAndAPartLineBeforeTheEndIsRead) {
     EXPECT_TRUE(in.eof());
 }
 
+// Like a pipe, the input holds a bounded amount: the rest stays with the
+// host, which is told once the reader has made room, and every byte still
+// arrives once and in order.
+int roomsMade = 0;
+void countRoomMade() { ++roomsMade; }
+
+TEST(FedInput, BeyondItsCapacityTheHostKeepsTheRestUntilTheReaderMakesRoom) {
+    roomsMade = 0;
+    FedInput input(&countRoomMade);
+    std::istream in(&input);
+    std::string sent;
+    for (int i = 0; sent.size() < 3 * FedInput::CAPACITY; ++i) sent += "line " + std::to_string(i) + "\n";
+    EXPECT_EQ(input.feed(sent.data(), sent.size()), FedInput::CAPACITY);
+    EXPECT_EQ(input.feed(sent.data(), 1), 0U);
+    EXPECT_EQ(roomsMade, 0);
+    std::string received;
+    std::size_t handedOver = FedInput::CAPACITY;
+    while (received.size() < sent.size()) {
+        received += static_cast<char>(in.get());  // the reader takes what is held at the first byte
+        if (roomsMade > 0 && handedOver < sent.size()) {
+            roomsMade = 0;
+            handedOver += input.feed(sent.data() + handedOver, sent.size() - handedOver);
+        }
+    }
+    input.end();
+    EXPECT_EQ(in.get(), std::istream::traits_type::eof());
+    EXPECT_EQ(received, sent);
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/command_text.h"
 #include "driver/input_queue.h"
 
 namespace kestrova {
@@ -59,6 +60,30 @@ TEST(InputQueue, ALineOfAMegabyteArrivesWhole) {
     InputQueue queue;
     queue.start(in);
     EXPECT_EQ(drain(queue), (std::vector<std::string>{huge, "quit"}));
+}
+
+// A line over the bound is read to its end but not kept: it arrives cut
+// short, holding only its start, whatever line end closes it, and the next
+// line arrives as it was sent.
+TEST(InputQueue, ALineOverTheBoundArrivesCutShortAndTheNextWhole) {
+    const std::string longest(LONGEST_LINE, 'x');
+    const std::string start = "position startpos moves e2e4 e7e5 g1f3 b";
+    std::string over = start;
+    while (over.size() <= LONGEST_LINE) over += " b8c6 f1b5";
+    for (const char* lineEnd : {"\n", "\r", "\r\n"}) {
+        std::istringstream in(longest + lineEnd + over + lineEnd + "isready" + lineEnd + over);
+        InputQueue queue;
+        queue.start(in);
+        const std::vector<std::string> lines = drain(queue);
+        ASSERT_EQ(lines.size(), 4U);
+        EXPECT_EQ(lines[0], longest);
+        EXPECT_FALSE(isCutShort(lines[0]));
+        EXPECT_EQ(lines[2], "isready");
+        for (const std::string& cut : {lines[1], lines[3]}) {  // the last without a line end
+            EXPECT_TRUE(isCutShort(cut));
+            EXPECT_EQ(sentText(cut), start + "...");
+        }
+    }
 }
 
 }  // namespace

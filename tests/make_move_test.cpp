@@ -21,7 +21,7 @@ Move generatedMove(Board& board, int from, int to, int promote = 0) {
     board.generateMoves();
     for (int i = board.firstMoveOfPly(); i < board.endOfPly(); ++i) {
         const Move& move = board.moveStack[i];
-        if (move.from == from && move.to == to && move.promote == promote) return move;
+        if (move.from == from && move.to == to && (!(move.bits & PROMOTION) || move.promote == promote)) return move;
     }
     return {};
 }

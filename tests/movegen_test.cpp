@@ -18,7 +18,7 @@ std::string squareName(int sq) { return {static_cast<char>('a' + fileOf(sq)), st
 // A move as "from-to[promotion]/bits/score", for instance "g7h8q/49/100900".
 std::string describe(const Move& move) {
     std::string text = squareName(move.from) + squareName(move.to);
-    if (move.promote) text += "pnbrqk"[move.promote];
+    if (move.bits & PROMOTION) text += "pnbrqk"[move.promote];
     return text + "/" + std::to_string(move.bits) + "/" + std::to_string(move.score);
 }
 

@@ -43,17 +43,21 @@ TEST_F(TableTest, ProbeGivesBackWhatWasStored) {
         {1, TableBound::LOWER, MATE_SCORE - 3, moveOf(H1, A8)},
         {200, TableBound::UPPER, 0, Move{}},
         {0, TableBound::NONE, 17, moveOf(E2, E4)},
+        // A castling carries its rook's square where a promotion has its piece.
+        {3, TableBound::EXACT, 5, moveOf(E1, G1, H1)},
     };
-    std::uint32_t low = 1;
-    for (const Row& row : rows) table.store(inOneBucket(low++), row.depth, row.bound, row.score, row.move);
-    low = 1;
-    for (const Row& row : rows) {
+    // One bucket each: the key's top bits choose it.
+    const auto keyOf = [](std::uint64_t row) { return row << 56 | row; };
+    std::uint64_t row = 1;
+    for (const Row& r : rows) table.store(keyOf(row++), r.depth, r.bound, r.score, r.move);
+    row = 1;
+    for (const Row& r : rows) {
         TableHit hit;
-        ASSERT_TRUE(table.probe(inOneBucket(low++), hit));
-        EXPECT_EQ(hit.depth, row.depth);
-        EXPECT_EQ(hit.bound, row.bound);
-        EXPECT_EQ(hit.score, row.score);
-        EXPECT_TRUE(hit.move.sameMove(row.move));
+        ASSERT_TRUE(table.probe(keyOf(row++), hit));
+        EXPECT_EQ(hit.depth, r.depth);
+        EXPECT_EQ(hit.bound, r.bound);
+        EXPECT_EQ(hit.score, r.score);
+        EXPECT_TRUE(hit.move.sameMove(r.move));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_text.h"
 #include "tests/fixture.h"
 #include "tests/uci_session.h"
 
@@ -29,6 +30,7 @@ constexpr std::string_view IDENTITY =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1800 min 600 max 1800\n"
     "option name Seed type spin default 0 min 0 max 2147483647\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8#
@@ -299,6 +301,21 @@ TEST(UciPosition, LongLinesAreRefusedWithAShortReason) {
               "info string position refused: the placement " + std::string(40, 'k') +
                   "... is not eight ranks of eight squares; the position stays as it was\n");
     EXPECT_EQ(uciSession({megabyte}), "info string unknown command " + std::string(40, 'k') + "...\n");
+}
+
+// A line over the bound is no command, whatever words it starts with: the
+// rest of them is lost. A line at the bound is still read whole.
+TEST(UciPosition, ALineOverTheBoundIsAnUnknownCommand) {
+    std::string moves = "position startpos moves";
+    while (moves.size() <= LONGEST_LINE) moves += " g1f3 g8f6 f3g1 f6g8";
+    const std::string atBound = "go depth 1" + std::string(LONGEST_LINE - 10, ' ');
+    EXPECT_EQ(withoutTimes(answeredUciSession({NO_BOOK, "position startpos moves e2e4", moves,
+                                               "quit" + std::string(LONGEST_LINE, ' '),
+                                               std::string(LONGEST_LINE + 1, 'k'), atBound})),
+              "info string unknown command position startpos moves g1f3 g8f6 f3g1 f...\n"
+              "info string unknown command quit ...\n"
+              "info string unknown command kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\n"
+              "info depth 1 seldepth 3 score cp 0 nodes 26 nps _ hashfull 0 time _ pv d7d5\nbestmove d7d5\n");
 }
 
 TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {

@@ -16,9 +16,8 @@ using namespace kestrova;
 int main(int argc, char** argv) {
     int depth = 0;
     const bool divide = argc == 4 && std::strcmp(argv[3], "--divide") == 0;
-    if ((argc != 3 && !divide) ||
-        std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), depth).ec != std::errc() || depth < 1 ||
-        depth >= MAX_PLY) {
+    if ((argc != 3 && !divide) || std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), depth).ec != std::errc() ||
+        depth < 1 || depth >= MAX_PLY) {
         std::fprintf(stderr, "usage: kestrova-perft \"FEN\" DEPTH [--divide]   (1 <= DEPTH < %d)\n", MAX_PLY);
         return 2;
     }
@@ -32,15 +31,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::int64_t leaves = 0;
     if (divide) {
-        board->generateMoves();
-        for (int i = board->firstMoveOfPly(); i < board->endOfPly(); ++i) {
-            const Move move = board->moveStack[i];
-            if (!board->makeMove(move)) continue;
-            const std::int64_t count = perft(*board, depth - 1);
-            board->unmakeMove();
+        leaves = perftDivided(*board, depth, [](const Move& move, std::int64_t count) {
             std::printf("%s %lld\n", toText(move).c_str(), static_cast<long long>(count));
-            leaves += count;
-        }
+        });
     } else {
         leaves = perft(*board, depth);
     }

@@ -1,14 +1,20 @@
 #include "wasm/fed_input.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
-void FedInput::feed(const char* bytes, std::size_t count) {
+std::size_t FedInput::feed(const char* bytes, std::size_t count) {
+    std::size_t taken = 0;
     {
         const std::lock_guard lock(guard);
-        if (ended) return;
-        fed.append(bytes, count);
+        if (ended) return count;
+        taken = std::min(count, CAPACITY - fed.size());
+        fed.append(bytes, taken);
+        if (taken < count) hostWaits = true;
     }
-    arrived.notify_one();
+    if (taken > 0) arrived.notify_one();
+    return taken;
 }
 
 void FedInput::end() {
@@ -20,7 +26,7 @@ void FedInput::end() {
 }
 
 // The reader has used up what it took: it waits for more, and takes all that
-// has come in one go.
+// has come in one go, which makes room for the host's next bytes.
 FedInput::int_type FedInput::underflow() {
     std::unique_lock lock(guard);
     arrived.wait(lock, [this] { return !fed.empty() || ended; });
@@ -28,6 +34,10 @@ FedInput::int_type FedInput::underflow() {
     reading.swap(fed);
     fed.clear();
     setg(reading.data(), reading.data(), reading.data() + reading.size());
+    const bool tellHost = hostWaits;
+    hostWaits = false;
+    lock.unlock();
+    if (tellHost && roomMade != nullptr) roomMade();
     return traits_type::to_int_type(reading.front());
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Kestrova under node, as on a console: the arguments are the program's
 // (`bench`, `--help`, ...), standard input is its input, byte for byte, and
-// its lines go to standard output.
+// its output goes to standard output, byte for byte.
 'use strict';
 
 const fs = require('fs');
@@ -13,9 +13,14 @@ createKestrova({
   // Handed over read, since the module would fetch it by URL, and node's
   // fetch takes no file paths.
   wasmBinary: fs.readFileSync(path.join(__dirname, 'kestrova.wasm')),
-  print: (line) => process.stdout.write(line + '\n'),
+  printBytes: (bytes) => process.stdout.write(bytes),
   printErr: (line) => process.stderr.write(line + '\n'),
+  // Input the engine has no room for yet waits in the module's host; the
+  // rest of standard input waits in its pipe, as for a native program.
+  onInputTaken: () => process.stdin.resume(),
 }).then((engine) => {
-  process.stdin.on('data', (chunk) => engine.input(chunk));
+  process.stdin.on('data', (chunk) => {
+    if (!engine.input(chunk)) process.stdin.pause();
+  });
   process.stdin.on('end', () => engine.endInput());
 });

@@ -9,7 +9,9 @@
 // also carry several lines). A Uint8Array is input too, its bytes passed on
 // exactly as they are. Each line the engine writes comes back as one string
 // message, without its line end. Posting {end: true} ends the input, as
-// closing a console's input would. Any other message is passed over.
+// closing a console's input would. Any other message is passed over. A
+// message of any length is taken: what the engine has no room for yet waits
+// here, and a line longer than 4 MiB is answered as an unknown command.
 //
 // The page must be cross-origin isolated (served with the headers
 // Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy:

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iostream>
 
+#include <emscripten/em_asm.h>
 #include <emscripten/emscripten.h>
 
 #include "driver/program.h"
@@ -13,9 +14,15 @@
 
 namespace {
 
+// The host keeps what the input had no room for until told, on its own
+// thread, that the reader has taken what it held.
+void tellHostOfRoom() {
+    MAIN_THREAD_ASYNC_EM_ASM({ Module["handOverWaitingInput"](); });
+}
+
 // The host may call in before main() has started; the input waits for it.
 kestrova::FedInput& engineInput() {
-    static kestrova::FedInput input;
+    static kestrova::FedInput input(&tellHostOfRoom);
     return input;
 }
 
@@ -23,8 +30,10 @@ kestrova::FedInput& engineInput() {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void kestrova_input(const char* bytes, int count) {
-    if (bytes != nullptr && count > 0) engineInput().feed(bytes, static_cast<std::size_t>(count));
+// How many of the bytes the engine took; the host keeps the rest.
+EMSCRIPTEN_KEEPALIVE int kestrova_input(const char* bytes, int count) {
+    if (bytes == nullptr || count <= 0) return 0;
+    return static_cast<int>(engineInput().feed(bytes, static_cast<std::size_t>(count)));
 }
 
 EMSCRIPTEN_KEEPALIVE void kestrova_end_input() { engineInput().end(); }

@@ -153,6 +153,97 @@ test('hostile input is answered, not obeyed, and the engine goes on', async () =
   assert.equal(await engine.finished(), 0);
 });
 
+// The Hash range the module announces is one it can give: the most it
+// announces, asked twice (a table being resized lives beside the new one),
+// and a value beyond it, taken as the most, leave the engine answering.
+test('Hash at the most the module announces, and beyond it, is given', async () => {
+  const engine = new Session();
+  engine.send('uci\n');
+  const handshake = await engine.waitFor(/^uciok$/);
+  const option = engine.lines.slice(0, handshake).find((line) => line.startsWith('option name Hash '));
+  const [, most] = option.match(/^option name Hash type spin default \d+ min \d+ max (\d+)$/);
+  const beyond = Number(most) + 1;
+  engine.send(`setoption name Hash value ${most}\nisready\nsetoption name Hash value ${most}\n` +
+    `setoption name Hash value ${beyond}\nsetoption name OwnBook value false\n` +
+    'position startpos moves e2e4 c7c5\ngo depth 4\n');
+  const best = await engine.waitFor(/^bestmove /, handshake);
+  assert.deepEqual(engine.lines.slice(handshake + 1).filter((line) => line.startsWith('info string')),
+    [`info string option Hash takes 1 to ${most}: ${beyond} is taken as ${most}`]);
+  assert.ok(engine.lines.slice(handshake, best).includes('readyok'));
+  engine.send('quit\n');
+  assert.equal(await engine.finished(), 0);
+});
+
+// A line over the bound (4 MiB) is read to its end, answered as an unknown
+// command, and the engine goes on: here one of 16 MiB while it searches.
+test('a line of 16 MiB during go infinite is refused and the engine answers on', async () => {
+  const engine = new Session();
+  engine.send('uci\nposition startpos moves d2d4\ngo infinite\n');
+  const thinking = await engine.waitFor(/^info depth /);
+  engine.send('k'.repeat(16 << 20) + '\nisready\n');
+  const ready = await engine.waitFor(/^readyok$/, thinking);
+  engine.send('stop\n');
+  await engine.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, ready);
+  engine.send('quit\n');
+  assert.equal(await engine.finished(), 0);
+  assert.ok(engine.lines.includes(`info string unknown command ${'k'.repeat(40)}...`));
+});
+
+// A page hands the worker one message at a time, which goes to the module in
+// one call however long it is (kestrova-worker.js): the same calls, made here
+// without a browser, with a message of 40 MiB while the engine searches.
+const MESSAGE_HOST = `
+  const fs = require('fs');
+  const createKestrova = require(process.argv[1] + '/kestrova.js');
+  let engine;
+  const step = (line) => {
+    if (line.startsWith('info depth 1 ') && !step.sent) {
+      step.sent = true;
+      engine.input('k'.repeat(40 << 20) + '\\n');
+      engine.input('isready\\n');
+    }
+    if (line === 'readyok') engine.input('stop\\n');
+    if (line.startsWith('bestmove ')) engine.input('quit\\n');
+  };
+  createKestrova({
+    wasmBinary: fs.readFileSync(process.argv[1] + '/kestrova.wasm'),
+    print: (line) => { process.stdout.write(line + '\\n'); step(line); },
+  }).then((module) => {
+    engine = module;
+    engine.input('uci\\n');
+    engine.input('go infinite\\n');
+  });
+`;
+
+test('a message of 40 MiB during go infinite, as a page posts it, is refused and the engine answers on', () => {
+  const run = spawnSync(process.execPath, ['-e', MESSAGE_HOST, WASM_DIR], { encoding: 'utf8', timeout: 60000 });
+  assert.equal(run.status, 0, run.stderr);
+  const lines = run.stdout.split('\n');
+  const ready = lines.indexOf('readyok');
+  assert.ok(ready > 0, run.stdout);
+  assert.match(lines.slice(ready).join('\n'), /^bestmove [a-h][1-8][a-h][1-8]/m);
+  assert.ok(lines.includes(`info string unknown command ${'k'.repeat(40)}...`));
+});
+
+// Bytes that are no UTF-8 (a lone lead byte, a stray continuation byte, a
+// surrogate's encoding, bytes no UTF-8 ever holds) are echoed back in the
+// engine's answers exactly as they came, in either protocol.
+const NOT_UTF8 = [[0xc3], [0x80, 0x41], [0xed, 0xa0, 0x80, 0x41], [0xff, 0xfe, 0xfd, 0xfc], [0xe2, 0x82, 0x41, 0x41]];
+
+test('bytes that are not UTF-8 come out as they went in', () => {
+  const lines = NOT_UTF8.map((bytes) => Buffer.from(bytes));
+  const newline = Buffer.from('\n');
+  const script = (start) => Buffer.concat([Buffer.from(start), ...lines.flatMap((line) => [line, newline]),
+    Buffer.from('quit\n')]);
+  const uci = spawnSync(process.execPath, [RUNNER], { input: script('uci\n'), timeout: 60000 });
+  const xboard = spawnSync(process.execPath, [RUNNER], { input: script('xboard\n'), timeout: 60000 });
+  for (const line of lines) {
+    const answer = (start) => Buffer.concat([Buffer.from(start), line, newline]);
+    assert.ok(uci.stdout.includes(answer('info string unknown command ')), `uci: ${line.toString('hex')}`);
+    assert.ok(xboard.stdout.includes(answer('Unknown command: ')), `xboard: ${line.toString('hex')}`);
+  }
+});
+
 // The same session through the module and through the native program: the
 // output must read the same, apart from the times and speeds of the thinking
 // lines (UCI's "time" and "nps", xboard's third number).
