@@ -227,7 +227,7 @@ public:
         void clear();
         std::size_t size() const { return entries.size(); }
         // The pair of entries a key belongs to.
-        PawnCacheEntry* pairOf(std::uint64_t key) { return &entries[key & pairMask]; }
+        PawnCacheEntry* pairOf(std::uint64_t placement) { return &entries[placement & pairMask]; }
 
         std::vector<PawnCacheEntry>::iterator begin() { return entries.begin(); }
         std::vector<PawnCacheEntry>::iterator end() { return entries.end(); }

@@ -2,7 +2,6 @@
 #include "search/transposition_table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,13 +9,12 @@ namespace kestrova {
 
 namespace {
 
-// Each word of an entry is read and written whole.
-std::uint64_t load(const std::uint64_t& word) {
-    return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
-}
-void save(std::uint64_t& word, std::uint64_t value) {
-    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
-}
+// Each word of an entry is read and written whole (relaxed atomic accesses,
+// plain moves on the machines the engine is built for). The compilers'
+// builtins serve where the standard library has no std::atomic_ref yet
+// (libc++ 14, emscripten's).
+std::uint64_t load(const std::uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+void save(std::uint64_t& word, std::uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
 
 // The data word: the move's squares and its promotion field (the piece, or
 // a castling's rook square), the score, the depth, the bound and the age of
@@ -61,7 +59,7 @@ bool TranspositionTable::resize(std::int64_t megabytes) {
     return true;
 }
 
-void TranspositionTable::FreeMemory::operator()(void* memory) const { std::free(memory); }
+void TranspositionTable::FreeMemory::operator()(void* allocated) const { std::free(allocated); }
 
 // Between searches only, with no search thread reading.
 void TranspositionTable::clear() {

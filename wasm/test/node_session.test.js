@@ -142,7 +142,7 @@ test('hostile input is answered, not obeyed, and the engine goes on', async () =
   engine.send('x'.repeat(1 << 20) + '\n');                     // a line of a megabyte
   engine.send('position fen 8/8/8/8 w - - 0 1\n');             // a position cut short
   engine.send('position startpos moves e2e5\n');               // an illegal move
-  engine.send('go depth 999999999999\n');                      // a number out of range
+  engine.send('go depth 999999999999 nodes 20000\n');          // a number out of range (searched, as a depth is)
   engine.send('isready\r\n');                                  // CR LF line ends
   const ready = await engine.waitFor(/^readyok$/);
   await engine.waitFor(/^bestmove /);
@@ -168,7 +168,7 @@ test('Hash at the most the module announces, and beyond it, is given', async () 
     'position startpos moves e2e4 c7c5\ngo depth 4\n');
   const best = await engine.waitFor(/^bestmove /, handshake);
   assert.deepEqual(engine.lines.slice(handshake + 1).filter((line) => line.startsWith('info string')),
-    [`info string option Hash takes 1 to ${most}: ${beyond} is taken as ${most}`]);
+    [`info string option Hash takes 0 to ${most}: ${beyond} is taken as ${most}`]);
   assert.ok(engine.lines.slice(handshake, best).includes('readyok'));
   engine.send('quit\n');
   assert.equal(await engine.finished(), 0);
