@@ -278,13 +278,16 @@ SearchLimits XboardLoop::clockLimits() const {
 // margin, and given up there (a fixed depth may end it sooner): time it does
 // not use is lost, and the clock the controller reports alongside has no
 // say. Otherwise a depth set with "sd" is searched to the end, the clock
-// having the last word; without one the clock decides how deep.
+// having the last word; without one the clock decides how deep, the move
+// having a target and a hard limit at full strength, as under UCI, with the
+// level's moves per period as the moves to go.
 void XboardLoop::chooseMove() {
     SearchLimits limits;
     if (game.moveTimeMs != GameSettings::NO_MOVE_TIME) {
         limits.moveTimeMs = std::max(game.moveTimeMs - MOVE_TIME_MARGIN_MS, std::int64_t{0});
     } else {
         limits = clockLimits();
+        limits.clockUse = ClockUse::TARGET_AND_LIMIT;
     }
     if (game.maxDepth > 0) limits.depth = game.maxDepth;
     limits.strength = strength;

@@ -342,7 +342,11 @@ void Search::chooseLevelLine() {
     std::copy(line.pv, line.pv + line.pvLength, pv[0]);
     pvLength[0] = line.pvLength;
     // The line played is reported last, so that the move answered heads it.
-    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score, numberLines ? chosen : 0);
+    // With several lines asked for, it keeps its rank when that is one of
+    // the lines shown, and else takes the last of them: the controller has
+    // slots for those alone, and they stay best first.
+    reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score,
+               numberLines ? std::min(chosen, shownLines - 1) : 0);
 }
 
 // A weak level finds its move in a few thousand nodes; answering at once

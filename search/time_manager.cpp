@@ -73,26 +73,37 @@ std::int64_t TimeManager::moveBudget(int movesDone, std::int64_t incrementMs, in
     return (timeMs - incrementMs) / MOVES_LEFT_GUESS + incrementMs;
 }
 
-// The first limit that applies decides the kind of search: an analysis, a
-// search that only a stop ends, a move time or node count, a depth (with the
-// clock's emergency stop), the clock, and else a search to the usual depth.
 void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
     limits = searchLimits;
     startedAt = now;
-    deadline = flagFall = hardStop = nodeCap = NEVER;
-    byTarget = false;
     bestMoveDoubt = 0;
     scoreFall = 0;
     lastScore.reset();
-    deepest = depthAsked(limits);
+    deepest = limits.analysis ? MAX_ANALYSIS_DEPTH : depthAsked(limits);
+    plan(now, false);
+}
+
+// The first limit that applies decides the kind of search: an analysis, a
+// search that only a stop ends, a ponder search, a move time or node count, a
+// depth (with the clock's emergency stop), the clock, and else a search to the
+// usual depth. A ponder search spends the opponent's time, so no time ends it,
+// but the nodes it may count are the move's: it searches no more of them than
+// the same search would after the ponder hit. The move time and the budget
+// run from the start of the search, the clock from now.
+void TimeManager::plan(std::int64_t now, bool pondered) {
+    deadline = flagFall = hardStop = nodeCap = NEVER;
+    byTarget = false;
     if (limits.analysis) {
         searchPace = SearchPace::ANALYSIS;
-        deepest = MAX_ANALYSIS_DEPTH;
-    } else if (limits.infinite || limits.ponder) {
+    } else if (limits.infinite) {
         searchPace = SearchPace::BOUNDED;
+    } else if (limits.ponder) {
+        searchPace = SearchPace::BOUNDED;
+        if (limits.nodes != SearchLimits::NONE) nodeCap = limits.nodes;
     } else if (limits.moveTimeMs != SearchLimits::NONE || limits.nodes != SearchLimits::NONE) {
         searchPace = SearchPace::BOUNDED;
-        if (limits.moveTimeMs != SearchLimits::NONE) hardStop = now + afterOverhead(limits.moveTimeMs);
+        if (limits.moveTimeMs != SearchLimits::NONE)
+            hardStop = std::max(now, startedAt + afterOverhead(limits.moveTimeMs));
         if (limits.nodes != SearchLimits::NONE) nodeCap = limits.nodes;
     } else if (limits.depth > 0) {
         searchPace = SearchPace::FIXED_DEPTH;
@@ -100,7 +111,10 @@ void TimeManager::start(const SearchLimits& searchLimits, std::int64_t now) {
     } else if (limits.clockMs) {
         startOnTheClock(now);
         hardStop = emergencyStop(clockAfterOverhead(), now);
-        if (byTarget) hardStop = std::min(hardStop, deadline);
+        // An iteration begun while pondering was begun with no look at the
+        // clock: like one on a target, it may run on only while the move's
+        // time lasts.
+        if (byTarget || pondered) hardStop = std::min(hardStop, std::max(deadline, now));
     } else {
         searchPace = SearchPace::BOUNDED;
     }
@@ -204,19 +218,13 @@ void TimeManager::weighIteration(bool bestMoveChanged, int score) {
 }
 
 // From the ponder hit on, the search is the one the limits would have asked
-// for without "ponder": against the move time or against the clock. Its
+// for without "ponder", its depth, mate and node count unchanged, and its
 // time so far counts as thinking: the move time and the budget run from the
-// start of the ponder search, so a move pondered on long enough is played
-// at once, and the iteration in progress may run on only while the time
-// lasts, at most to the emergency share of the clock.
+// start of the ponder search, so a move pondered on long enough is played at
+// once, and the clock runs from the hit.
 std::int64_t TimeManager::ponderHit(std::int64_t now) {
     limits.ponder = false;
-    if (limits.moveTimeMs != SearchLimits::NONE) {
-        hardStop = std::max(now, startedAt + afterOverhead(limits.moveTimeMs));
-    } else if (limits.clockMs && !limits.infinite) {
-        startOnTheClock(now);
-        hardStop = std::min(std::max(deadline, now), emergencyStop(clockAfterOverhead(), now));
-    }
+    plan(now, true);
     return hardStop;
 }
 

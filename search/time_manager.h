@@ -47,12 +47,12 @@ public:
     // move is another than the one of the iteration before, and its score.
     void weighIteration(bool bestMoveChanged, int score);
 
-    // The expected move was played: from `now` the move time or the clock
-    // applies, and the time to stop is returned. A search with neither keeps
-    // its stop.
+    // The expected move was played: from `now` the search is the one its
+    // limits ask for without pondering, and the time to stop is returned.
     std::int64_t ponderHit(std::int64_t now);
 
 private:
+    void plan(std::int64_t now, bool pondered);
     void startOnTheClock(std::int64_t now);
     void planTarget(std::int64_t clockMs);
     std::int64_t stretchedTarget() const;

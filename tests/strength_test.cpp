@@ -143,6 +143,44 @@ TEST(StrengthUci, ASeedReplaysTheSameMoves) {
     EXPECT_TRUE(differ) << "six seeds played the same moves";
 }
 
+// A level weighs more lines than the two a GUI asked for; the line it plays
+// is shown within those two, in the last slot when it ranks below them, and
+// heads the move answered.
+TEST(StrengthUci, TheLinePlayedIsNumberedWithinTheLinesAskedFor) {
+    const auto level = [](int seed, const std::string& fen) {
+        return std::vector<std::string>{NO_BOOK,
+                                        "setoption name MultiPV value 2",
+                                        LIMIT,
+                                        "setoption name UCI_Elo value 600",
+                                        "setoption name Seed value " + std::to_string(seed),
+                                        "position fen " + fen,
+                                        "go depth 20"};
+    };
+    EXPECT_EQ(searchLines(answeredUciSession(level(1, POSITIONS[0]))),
+              "info depth 1 seldepth 11 multipv 1 score cp 13 nodes 865 nps _ hashfull 0 time _ pv b1c3\n"
+              "info depth 1 seldepth 11 multipv 2 score cp 8 nodes 865 nps _ hashfull 0 time _ pv d2d3\n"
+              "info depth 1 seldepth 11 multipv 2 score cp -7 nodes 865 nps _ hashfull 0 time _ pv f3g5\n"
+              "bestmove f3g5\n");
+    for (int seed = 1; seed <= 12; ++seed) {
+        for (const std::string& fen : {POSITIONS[0], POSITIONS[1]}) {
+            const std::vector<std::string> lines = linesOf(answeredUciSession(level(seed, fen)));
+            std::string depth, shown;  // the last depth reported, and its lines from their moves on
+            for (const std::string& line : lines) {
+                if (!line.starts_with("info depth ")) continue;
+                EXPECT_TRUE(line.find(" multipv 1 ") != std::string::npos ||
+                            line.find(" multipv 2 ") != std::string::npos)
+                    << line;
+                if (line.substr(0, line.find(" multipv ")) != depth) shown.clear();
+                depth = line.substr(0, line.find(" multipv "));
+                shown += line.substr(line.find(" pv ")) + "\n";
+            }
+            ASSERT_FALSE(lines.empty());
+            const std::string move = bestMoveOf(lines.back());
+            EXPECT_NE(shown.find(" pv " + move), std::string::npos) << seed << ' ' << fen;
+        }
+    }
+}
+
 // Records the lines a search reports: the level's own choice comes last.
 struct LineRecorder final : SearchReporter {
     std::vector<IterationReport> reports;

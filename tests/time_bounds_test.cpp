@@ -83,6 +83,33 @@ TEST(TimedSearch, StGivesEveryMoveItsTime) {
     EXPECT_EQ(depthFirst.loop.searcher().iterationDepth, 2) << "the one iteration of depth 1 is done";
 }
 
+// On the clock at full strength a move has a target (the clock shared among
+// the moves to go, the level's moves per period or 25, plus one) and gives
+// up at five targets; a level keeps its budget, whose only hard stop is the
+// emergency share of a quarter, and so does a fixed depth. A mate in one ends
+// the search at its second iteration, long before either.
+TEST(TimedSearch, OnTheClockAtFullStrengthAMoveHasATargetAndAHardLimit) {
+    constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    const struct {
+        std::vector<std::string> settings;
+        bool atLevel;
+        std::int64_t hardStopMs;
+    } cases[] = {
+        {{"level 0 5 0", "time 2600"}, false, 5 * 26000 / 26},
+        {{"level 40 5 0", "time 4100"}, false, 5 * 41000 / 41},
+        {{"level 40 5 0", "time 4100", "sd 3"}, false, 41000 / 4},
+        {{"level 40 5 0", "time 4100"}, true, 41000 / 4},
+    };
+    for (const auto& [settings, atLevel, hardStopMs] : cases) {
+        std::vector<std::string> lines = settings;
+        lines.insert(lines.end(), {"nopost", "force", std::string("setboard ") + MATE_IN_ONE, "go"});
+        Session s(lines);
+        if (atLevel) s.loop.setStrength({.limited = true, .elo = 1000});
+        EXPECT_EQ(movePlayed(linesOf(s.run())), "d1d8") << asInput(lines);
+        EXPECT_EQ(s.loop.searcher().stopAt - s.loop.searcher().startTime, hardStopMs) << asInput(lines) << atLevel;
+    }
+}
+
 // A clock of 1 ms leaves a share of 0 ms: the search stops at its first look
 // at the clock, before any root move of the first iteration is finished, and
 // must still name a legal move and leave the board as it was.

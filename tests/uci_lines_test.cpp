@@ -307,6 +307,42 @@ TEST(UciOptions, HashKeepsResultsBetweenSearchesUntilEmptied) {
     EXPECT_EQ(nodesOfSecondSearch({NO_TABLE}), tableFree);
 }
 
+// After "ponderhit" the search is the one the "go" asked for without
+// "ponder": a node count, a depth or a mate ends it where it ends that one,
+// with the same lines and move, whether the hit came while it searched or
+// after it had ended by itself. The nodes pondered count among the nodes
+// allowed.
+TEST(UciPonder, APonderHitKeepsTheLimitsOfTheGo) {
+    const struct {
+        const char* position;
+        std::string limits;
+    } cases[] = {
+        {ITALIAN, "nodes 5000"},
+        {KIWIPETE, "wtime 100000 btime 100000 nodes 20000"},
+        {ITALIAN, "depth 3"},
+        {MATE_IN_ONE, "mate 1"},
+    };
+    for (const auto& [position, limits] : cases) {
+        const std::string plain = withoutTimes(answeredUciSession({fen(position), "go " + limits}));
+        const std::string pondered =
+            withoutTimes(answeredUciSession({fen(position), "go ponder " + limits, "ponderhit"}));
+        EXPECT_EQ(pondered, plain) << limits;
+    }
+}
+
+// Against the move time or the clock, the hit alone brings the answer: no
+// "stop" is needed.
+TEST(UciPonder, APonderHitOnTheMoveTimeOrTheClockAnswersUnasked) {
+    for (const std::string limits : {"movetime 200", "wtime 2000 btime 2000", "wtime 2000 btime 2000 movestogo 5"}) {
+        LiveSession live;
+        live.send(fen(ITALIAN));
+        live.send("go ponder " + limits);
+        ASSERT_TRUE(live.waitFor("info depth 2 ")) << limits;
+        live.send("ponderhit");
+        EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::seconds(20))) << limits;
+    }
+}
+
 // A Hash heard while a search runs waits for its end, as every setting does:
 // the next search is then the one without a table.
 TEST(UciLive, AHashHeardDuringASearchAppliesAfterIt) {
@@ -431,6 +467,22 @@ TEST(TimeRules, APonderHitPutsTheSearchOnTheClockFromTheStartOfPondering) {
     EXPECT_EQ(time.ponderHit(100), 300) << "the move time counts from the start too";
     time.start(ponderMoveTime, 0);
     EXPECT_EQ(time.ponderHit(1000), 1000);
+
+    SearchLimits ponderNodes = ponder;
+    ponderNodes.nodes = 5000;
+    time.start(ponderNodes, 0);
+    EXPECT_EQ(time.nodeLimit(), 5000) << "the nodes pondered are the move's";
+    EXPECT_EQ(time.stopAt(), TimeManager::NEVER);
+    time.ponderHit(100);
+    EXPECT_EQ(time.nodeLimit(), 5000);
+    EXPECT_EQ(time.pace(), SearchPace::BOUNDED) << "a node count comes before the clock, as without ponder";
+
+    SearchLimits ponderDepth = ponder;
+    ponderDepth.depth = 6;
+    time.start(ponderDepth, 0);
+    EXPECT_EQ(time.ponderHit(1000), 1000 + 60000 / 4) << "a depth on the clock, as without ponder";
+    EXPECT_EQ(time.pace(), SearchPace::FIXED_DEPTH);
+    EXPECT_EQ(time.maxDepth(), 6);
 }
 
 }  // namespace

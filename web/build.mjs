@@ -1,6 +1,7 @@
 // Builds the page into build/web/: the page's code bundled with chess.js and
-// cm-chessboard, the board's pieces and styles, and the engine from
-// build/wasm/ (make wasm) beside it.
+// cm-chessboard, the board's pieces and styles, the service worker that
+// isolates the page on a plain host, and the engine from build/wasm/ (make
+// wasm) beside it.
 import { build } from 'esbuild';
 import { copyFileSync, cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -33,12 +34,20 @@ await build({
 });
 
 for (const file of ['index.html', 'style.css']) copyFileSync(join(here, file), join(out, file));
+// The service worker that isolates the page where the host sends no headers
+// must sit at the page's root, to control it.
+copyFileSync(
+  join(here, 'node_modules', 'coi-serviceworker', 'coi-serviceworker.min.js'),
+  join(out, 'coi-serviceworker.min.js'),
+);
 const assets = join(here, 'node_modules', 'cm-chessboard', 'assets');
 for (const path of [
   'chessboard.css',
   'pieces/standard.svg',
   'extensions/markers/markers.css',
   'extensions/markers/markers.svg',
+  'extensions/arrows/arrows.css',
+  'extensions/arrows/arrows.svg',
   'extensions/promotion-dialog/promotion-dialog.css',
 ]) {
   cpSync(join(assets, path), join(out, 'assets', path));

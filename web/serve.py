@@ -3,8 +3,10 @@
 
 The engine's threads share memory, which a browser allows only on a page sent
 with Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy:
-require-corp. Usage: web/serve.py [--port N] [--dir PATH]; port 0 takes any
-free one. The first line printed is the page's address.
+require-corp. (A host that cannot send them still serves the page: its
+service worker, coi-serviceworker.min.js, adds them and reloads it once.)
+Usage: web/serve.py [--port N] [--dir PATH]; port 0 takes any free one. The
+first line printed is the page's address.
 """
 
 import argparse

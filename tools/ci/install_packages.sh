@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
     git cmake make g++ clang clang-format libclang-rt-14-dev python3 groff-base
     libgtest-dev googletest libc++-dev libc++abi-dev
-    xboard fairymax polyglot xvfb xauth
+    xboard fairymax polyglot stockfish xvfb xauth
     g++-mingw-w64-x86-64 wine wine64
     emscripten nodejs:node npm:npm chromium
 )

@@ -2,17 +2,22 @@
 
 // The depth, score and principal variation of one info line, or null for a
 // line that carries no search result (an "info string", a bare "currmove").
-// The score is the engine's, from the side to move's point of view:
+// `multipv` is the line's rank, 1 for the best. The score is the engine's,
+// from the side to move's point of view:
 // {cp: N} in hundredths of a pawn or {mate: N} in moves, negative when the
 // side to move is the one mated.
 export function parseInfo(line) {
   const words = line.trim().split(/\s+/);
   if (words[0] !== 'info' || words[1] === 'string') return null;
-  const result = { depth: null, score: null, pv: [] };
+  const result = { depth: null, multipv: 1, score: null, pv: [] };
   for (let i = 1; i < words.length; i++) {
     const word = words[i];
     if (word === 'depth') {
       result.depth = toInteger(words[++i]);
+    } else if (word === 'multipv') {
+      const line = toInteger(words[++i]);
+      if (line === null || line < 1 || line > 256) return null;
+      result.multipv = line;
     } else if (word === 'score') {
       const kind = words[++i];
       const value = toInteger(words[++i]);
