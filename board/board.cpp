@@ -6,6 +6,7 @@
 #include "board/geometry.h"
 #include "board/pawn_key.h"
 #include "board/piece_values.h"
+#include "board/zobrist.h"
 
 namespace kestrova {
 
@@ -100,6 +101,7 @@ void Board::newGame() {
     hply = 0;
     whiteCastled = false;
     blackCastled = false;
+    key = keyFromScratch();
     forgetCheck();
 }
 
@@ -109,6 +111,7 @@ void Board::setSideToMove(int colour) {
     ply = 0;
     hply = 0;
     ep = -1;
+    key = keyFromScratch();
     forgetCheck();
 }
 
@@ -121,6 +124,7 @@ void Board::placementChanged() {
         pieceMaterial[colour] = materialOfLists(pieceLists, colour);
         pieceSquareSum[colour] = pieceSquareSumOfLists(pieceLists, colour);
     }
+    key = keyFromScratch();
     forgetCheck();
 }
 
@@ -171,6 +175,23 @@ bool Board::enPassantPossible() const {
     const int originSquare = whiteToMove ? ep - 8 : ep + 8;
     return color[pawnSquare] == xside && piece[pawnSquare] == PAWN && color[ep] == EMPTY &&
            color[originSquare] == EMPTY;
+}
+
+bool Board::enPassantCapturable() const {
+    if (ep < 0) return false;
+    const int stepped = side == WHITE ? ep + 8 : ep - 8;  // where the double step ended
+    const auto takerOn = [&](int square) { return color[square] == side && piece[square] == PAWN; };
+    return (fileOf(ep) != 0 && takerOn(stepped - 1)) || (fileOf(ep) != 7 && takerOn(stepped + 1));
+}
+
+std::uint64_t Board::keyFromScratch() const {
+    std::uint64_t sum = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (color[sq] != EMPTY) sum ^= manKey(color[sq], piece[sq], sq);
+    if (side == BLACK) sum ^= zobristKeys.blackToMove;
+    sum ^= zobristKeys.castling[castle & ALL_CASTLING];
+    if (enPassantCapturable()) sum ^= zobristKeys.enPassantFile[fileOf(ep)];
+    return sum;
 }
 
 namespace {
@@ -249,6 +270,8 @@ std::string_view Board::brokenInvariant() const {
     if ((castle & ~ALL_CASTLING) != 0 || rightsWithPiecesAtHome(castle) != castle) return "castling rights";
     // A double step sets the square behind the pawn; every other move clears it.
     if (ep != -1 && !enPassantPossible()) return "en-passant square";
+    // Last: the key reads the en-passant square, which must be on the board.
+    if (key != keyFromScratch()) return "position key";
     return {};
 }
 

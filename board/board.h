@@ -105,6 +105,10 @@ public:
     // squares occupied as now, counted up to `enough`: the search's quick test.
     // Only squares are followed, not which piece stands where nor who moves.
     int repetitions(int enough) const;
+    // The quick test once, for the search: the history index of the latest
+    // earlier position with the same squares occupied (the position before
+    // that entry's move), or -1 when there is none.
+    int latestRepetition() const;
     // Earlier positions of the game within the reach of the fifty-move clock
     // that are the same position as now for a draw claim: the same men on the
     // same squares, the same side to move, the same castling rights and the
@@ -125,6 +129,15 @@ public:
     // that can have arrived by a double step (both squares it crossed empty):
     // the generator captures that pawn without looking.
     bool enPassantPossible() const;
+    // Whether a pawn of the side to move stands beside the pawn that just
+    // made a double step, ready to take it: only then does the en-passant
+    // square make the position another one. A pinned pawn counts, so this
+    // may call two positions different that are the same.
+    bool enPassantCapturable() const;
+
+    // The position key worked out from the men, the side to move, the rights
+    // and the en-passant capture, as make and unmake keep it.
+    std::uint64_t keyFromScratch() const;
 
     // Recomputes what the board caches, checks the rights, the en-passant
     // square and the counters for plausibility, and names the first check
@@ -158,6 +171,9 @@ public:
     int hply = 0;
     // The pawn placement's key (board/pawn_key.h), kept by make and unmake.
     std::uint64_t pawnKey = 0;
+    // The whole position's key (board/zobrist.h), kept by make and unmake
+    // and set from scratch wherever a position is set up.
+    std::uint64_t key = 0;
     // The occupied squares, bit n for square n, in all and per colour, kept
     // by make and unmake: the capture generation finds a slider's target on a
     // ray in one step, and whether a man in reach is one to take.
@@ -196,8 +212,8 @@ public:
         signed char rookFileBonus[2][8] = {};  // for a rook on each file
     };
     // The entries, a power of two of them used in pairs; sized when the
-    // board is built and whenever the controller asks (UCI's Hash), never
-    // while a search runs. A cache of any size gives the same evaluations.
+    // board is built, never while a search runs. A cache of any size gives
+    // the same evaluations.
     class PawnCache {
     public:
         // Two megabytes: a search of a middle game meets tens of thousands
@@ -211,7 +227,7 @@ public:
         void clear();
         std::size_t size() const { return entries.size(); }
         // The pair of entries a key belongs to.
-        PawnCacheEntry* pairOf(std::uint64_t key) { return &entries[key & pairMask]; }
+        PawnCacheEntry* pairOf(std::uint64_t placement) { return &entries[placement & pairMask]; }
 
         std::vector<PawnCacheEntry>::iterator begin() { return entries.begin(); }
         std::vector<PawnCacheEntry>::iterator end() { return entries.end(); }
@@ -236,6 +252,7 @@ private:
     static constexpr std::uint64_t UNKNOWN_CHECKERS = ~std::uint64_t{0};
     std::uint64_t checkersAtPly[MAX_PLY + 1] = {};
 
+    int countRepetitions(int enough, int& latest) const;
     bool slideReaches(int from, int target) const;
     bool leavesPin(int king, int from, int to) const;
     bool sliderOnRay(int king, int ray, std::uint64_t ignored) const;

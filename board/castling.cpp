@@ -73,6 +73,7 @@ std::string Board::setChess960Castling(std::string_view field) {
     rules.updateKeptRights();
     castling = rules;
     castle = rights;
+    key = keyFromScratch();
     setCastledFromRights();
     return {};
 }

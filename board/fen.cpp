@@ -157,6 +157,7 @@ bool Board::setBoard(std::string_view text) {
     if (!enPassantPossible()) ep = -1;
     setCastledFromRights();
     updateMenBaseline();
+    key = keyFromScratch();
     if (inCheck(xside)) {  // the side that just moved cannot have left its king attacked
         newGame();
         return false;

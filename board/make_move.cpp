@@ -7,6 +7,7 @@
 #include "board/geometry.h"
 #include "board/pawn_key.h"
 #include "board/piece_values.h"
+#include "board/zobrist.h"
 
 namespace kestrova {
 
@@ -112,6 +113,7 @@ void Board::play(const Move& m) {
     entry.ep = ep;
     entry.fifty = fifty;
     entry.pawnKey = pawnKey;
+    entry.key = key;
     entry.occupiedBy[WHITE] = occupiedBy[WHITE];
     entry.occupiedBy[BLACK] = occupiedBy[BLACK];
     entry.pieceMaterial[WHITE] = pieceMaterial[WHITE];
@@ -122,12 +124,24 @@ void Board::play(const Move& m) {
     ++hply;
     forgetCheck();
 
+    // The key loses what changes: the side to move, the en-passant capture
+    // (rare, so worked out only when there is a square), the rights and the
+    // men that move or are taken, each added back as it ends up.
+    key ^= zobristKeys.blackToMove;
+    if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
+
     if (m.bits & CASTLE) {
         castleKingAndRook(m);
         return;
     }
 
-    castle &= castling.keptByMoveOn[m.from] & castling.keptByMoveOn[m.to];
+    key ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
+    if (captured != EMPTY) key ^= manKey(x, captured, m.to);
+    // Most moves keep every right: the key changes only with them.
+    if (const int rights = castle & castling.keptByMoveOn[m.from] & castling.keptByMoveOn[m.to]; rights != castle) {
+        key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
+        castle = rights;
+    }
     ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
     fifty = (m.bits & (CAPTURE | PAWN_MOVE)) ? 0 : fifty + 1;
 
@@ -163,12 +177,14 @@ void Board::play(const Move& m) {
         occupiedBy[x] &= ~squareBit(taken);
         pieceLists.remove(x, PAWN, taken);
         pawnKey ^= pawnKeyOf(x, taken);
+        key ^= manKey(x, PAWN, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     side = x;
     xside = s;
+    if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
 }
 
 void Board::unmakeMove() {
@@ -185,6 +201,7 @@ void Board::unmakeMove() {
     ep = entry.ep;
     fifty = entry.fifty;
     pawnKey = entry.pawnKey;
+    key = entry.key;
     occupiedBy[WHITE] = entry.occupiedBy[WHITE];
     occupiedBy[BLACK] = entry.occupiedBy[BLACK];
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
@@ -249,7 +266,11 @@ void Board::castleKingAndRook(const Move& m) {
     occupiedBy[s] |= squareBit(rule.kingTo) | squareBit(rule.rookTo);
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
 
-    castle &= castling.keptByMoveOn[rule.kingFrom];
+    key ^= manKey(s, KING, rule.kingFrom) ^ manKey(s, KING, rule.kingTo) ^ manKey(s, ROOK, rule.rookFrom) ^
+           manKey(s, ROOK, rule.rookTo);
+    const int rights = castle & castling.keptByMoveOn[rule.kingFrom];
+    key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
+    castle = rights;
     ep = -1;
     ++fifty;
     side = xside;

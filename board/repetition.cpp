@@ -24,14 +24,7 @@ struct PositionKey {
 // A double step that no pawn can take makes no other position. One that a
 // pawn stands ready to take counts even when that pawn is pinned, so that a
 // doubtful case is never claimed as a repetition.
-int enPassantTarget(const Board& board) {
-    if (board.ep < 0) return -1;
-    const int stepped = board.side == WHITE ? board.ep + 8 : board.ep - 8;  // where the double step ended
-    const auto takerOn = [&](int square) { return board.color[square] == board.side && board.piece[square] == PAWN; };
-    const bool ready =
-        (fileOf(board.ep) != 0 && takerOn(stepped - 1)) || (fileOf(board.ep) != 7 && takerOn(stepped + 1));
-    return ready ? board.ep : -1;
-}
+int enPassantTarget(const Board& board) { return board.enPassantCapturable() ? board.ep : -1; }
 
 PositionKey keyOf(const Board& board) {
     PositionKey key{};
@@ -48,7 +41,8 @@ PositionKey keyOf(const Board& board) {
 // Walking back move by move, a per-square balance counts how often each
 // square was left and entered; the number of unbalanced squares returns to
 // zero exactly where the moves taken back have undone one another.
-int Board::repetitions(int enough) const {
+// The latest one found is the history index whose move left it.
+int Board::countRepetitions(int enough, int& latest) const {
     int balance[64] = {};
     int unbalanced = 0;
     int found = 0;
@@ -57,9 +51,20 @@ int Board::repetitions(int enough) const {
         const Move& m = history[j].move;
         unbalanced += ++balance[m.from] == 0 ? -1 : 1;
         unbalanced += --balance[m.to] == 0 ? -1 : 1;
-        if (unbalanced == 0) ++found;
+        if (unbalanced == 0 && found++ == 0) latest = j;
     }
     return found;
+}
+
+int Board::repetitions(int enough) const {
+    int latest = -1;
+    return countRepetitions(enough, latest);
+}
+
+int Board::latestRepetition() const {
+    int latest = -1;
+    countRepetitions(1, latest);
+    return latest;
 }
 
 // The game's moves are taken back one by one as far as the last capture or

@@ -87,13 +87,14 @@ constexpr std::uint64_t squareBit(int square) { return std::uint64_t{1} << squar
 // and its index becomes an address by a shift.
 struct alignas(64) HistoryEntry {
     Move move;
-    int capture = EMPTY;  // piece that stood on move.to; EMPTY also for en passant
-    int castle = 0;       // rights before the move
-    int ep = -1;          // en-passant square before the move
-    int fifty = 0;        // fifty-move clock before the move
-    std::uint64_t pawnKey = 0;  // pawn key before the move
+    std::int8_t capture = EMPTY;       // piece that stood on move.to; EMPTY also for en passant
+    std::int8_t castle = 0;            // rights before the move
+    std::int8_t ep = -1;               // en-passant square before the move
+    int fifty = 0;                     // fifty-move clock before the move
+    std::uint64_t pawnKey = 0;         // pawn key before the move
+    std::uint64_t key = 0;             // position key before the move
     std::uint64_t occupiedBy[2] = {};  // each colour's squares before the move
-    int pieceMaterial[2] = {};  // and the sums of board/piece_values.h
+    int pieceMaterial[2] = {};         // and the sums of board/piece_values.h
     int pieceSquareSum[2] = {};
 };
 static_assert(sizeof(HistoryEntry) == 64, "a history entry outgrew its cache line");

@@ -60,32 +60,38 @@ void printLine(std::ostream& out, const char* format, Args... args) {
 
 }  // namespace
 
-BenchResult runBench(int depth, std::ostream& out) {
+bool runBench(int depth, int hashMb, std::ostream& out, BenchResult& result) {
     // The search's own output (book moves, thinking lines) is not the bench's.
     SilentReporter silent;
     Engine engine(silent);
+    if (!engine.resizeHash(hashMb)) return false;
     SearchLimits limits;
     limits.depth = depth;
     limits.clockMs = 0;
 
-    BenchResult result;
-    const auto start = std::chrono::steady_clock::now();
+    // The time is the searches' alone: emptying a large table between
+    // positions is no part of the search's speed.
+    result = {};
+    std::chrono::steady_clock::duration searching{};
     for (std::string_view fen : POSITIONS) {
+        engine.clearHash();
         if (!engine.setPosition(fen)) {
             // Only an edit of the table above can get here; the total then
             // misses the signature and says so.
             printLine(out, "bad position %.*s", static_cast<int>(fen.size()), fen.data());
             continue;
         }
+        const auto start = std::chrono::steady_clock::now();
         const std::int64_t nodes = engine.go(limits).nodes;
+        searching += std::chrono::steady_clock::now() - start;
         printLine(out, "%12lld  %.*s", static_cast<long long>(nodes), static_cast<int>(fen.size()), fen.data());
         result.nodes += nodes;
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds = std::chrono::duration<double>(searching).count();
     printLine(out, "depth %d  nodes %lld  time %.3f s  %.0f nodes/s", depth, static_cast<long long>(result.nodes),
               result.seconds, result.seconds > 0 ? result.nodes / result.seconds : 0.0);
     out.flush();
-    return result;
+    return true;
 }
 
 }  // namespace kestrova

@@ -1,7 +1,6 @@
 #include "driver/engine.h"
 
 #include <chrono>
-#include <new>
 #include <thread>
 
 #include "search/root_moves.h"
@@ -97,16 +96,9 @@ GameEnd Engine::gameEnd() {
     return GameEnd::NONE;
 }
 
-bool Engine::resizeHash(int megabytes) {
-    try {
-        board->pawnCache.resize(static_cast<std::size_t>(megabytes) * 1024 * 1024 / sizeof(Board::PawnCacheEntry));
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
+bool Engine::resizeHash(int megabytes) { return searcher->transpositionTable().resize(megabytes); }
 
-void Engine::clearHash() { board->pawnCache.clear(); }
+void Engine::clearHash() { searcher->transpositionTable().clear(); }
 
 void Engine::setInputHook(const std::atomic<bool>* pending, InputHook hook, void* owner) {
     searcher->setInputHook(pending, hook, owner);

@@ -95,8 +95,9 @@ public:
     // Mate, stalemate, and the draws a player may claim or the rules make.
     GameEnd gameEnd();
 
-    // The cache in whole megabytes; false, and the cache as it was, when the
-    // machine cannot give that much.
+    // The transposition table in whole megabytes (0: none); false, and the
+    // table as it was, when the machine cannot give that much. The engine is
+    // built without one.
     bool resizeHash(int megabytes);
     void clearHash();
 

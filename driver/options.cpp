@@ -13,8 +13,8 @@ namespace {
 
 using Said = std::vector<std::string>;
 
-// The cache takes whole megabytes; a size the machine cannot give leaves it
-// as it was.
+// The table takes whole megabytes; a size the machine cannot give leaves it
+// as it was, entries and all.
 void setHash(std::int64_t megabytes, OptionValues& values, Engine& engine, Said& said) {
     if (engine.resizeHash(static_cast<int>(megabytes))) {
         values.hashMb = static_cast<int>(megabytes);
@@ -25,7 +25,7 @@ void setHash(std::int64_t megabytes, OptionValues& values, Engine& engine, Said&
 }
 
 constexpr std::array<OptionRow, 11> ROWS = {{
-    {"Hash", OptionKind::SPIN, 1, OptionValues::MOST_HASH_MB, OptionValues::DEFAULT_HASH_MB, setHash},
+    {"Hash", OptionKind::SPIN, 0, OptionValues::MOST_HASH_MB, OptionValues::DEFAULT_HASH_MB, setHash},
     {"Clear Hash", OptionKind::BUTTON, 0, 0, 0,
      [](std::int64_t, OptionValues&, Engine& engine, Said&) { engine.clearHash(); }},
     // The search runs on one thread; testers that set Threads find it all
@@ -114,6 +114,7 @@ struct CommandLineOption {
 constexpr CommandLineOption COMMAND_LINE_OPTIONS[] = {
     {"--elo", "UCI_Elo", StrengthLevel::LEAST_ELO, false, "UCI_LimitStrength"},
     {"--seed", "Seed", 1, true, ""},
+    {"--hash", "Hash", 0, false, ""},
 };
 
 }  // namespace
@@ -159,7 +160,13 @@ std::vector<std::string> Options::apply(std::span<const OptionSetting> settings)
     return said;
 }
 
-std::optional<std::vector<OptionSetting>> commandLineSettings(std::span<char* const> arguments, std::ostream& err) {
+bool namesACommandLineOption(std::string_view argument) {
+    return std::any_of(std::begin(COMMAND_LINE_OPTIONS), std::end(COMMAND_LINE_OPTIONS),
+                       [&](const CommandLineOption& option) { return argument.starts_with(option.flag); });
+}
+
+std::optional<std::vector<OptionSetting>> commandLineSettings(std::span<const char* const> arguments,
+                                                              std::ostream& err) {
     std::vector<OptionSetting> settings;
     std::vector<std::string_view> given;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "search/limits.h"
+#include "search/transposition_table.h"
 
 namespace kestrova {
 
@@ -23,17 +24,10 @@ class Engine;
 // What the options set that the front ends read when they fill a search's
 // limits.
 struct OptionValues {
-    // Two megabytes: the pawn cache's size when the board is built.
-    static constexpr int DEFAULT_HASH_MB = 2;
-#ifdef __EMSCRIPTEN__
-    // The WebAssembly module's memory grows to wasm32's 4 GB at most, one
-    // allocation there stays under 2 GB, and a table being resized lives
-    // beside the new one until that is made: 1024 MB is the largest power of
-    // two it can always give.
-    static constexpr int MOST_HASH_MB = 1024;
-#else
-    static constexpr int MOST_HASH_MB = 1024;
-#endif
+    // The transposition table's sizes; the WebAssembly module's largest is
+    // the one it can always give (search/transposition_table.h).
+    static constexpr int DEFAULT_HASH_MB = TranspositionTable::DEFAULT_MB;
+    static constexpr int MOST_HASH_MB = TranspositionTable::MOST_MB;
     // A controller reads its clock a little after the engine answers and
     // pipes take their time: taken off every budget, this many milliseconds
     // keep a controller with no margin of its own from seeing a late move.
@@ -98,10 +92,15 @@ private:
     OptionValues current;
 };
 
-// The command line's options, "--elo N" and "--seed N", in any order, each at
-// most once, as settings of their rows ("--elo" turns UCI_LimitStrength on
-// as well). A rating outside the levels is taken as the nearest one, and said
-// so on `err`; anything else is refused there, and none is returned.
-std::optional<std::vector<OptionSetting>> commandLineSettings(std::span<char* const> arguments, std::ostream& err);
+// Whether a program argument is one of the command line's options (which
+// start a protocol) rather than a command of its own.
+bool namesACommandLineOption(std::string_view argument);
+// The command line's options, "--elo N", "--seed N" and "--hash MB", in any
+// order, each at most once, as settings of their rows ("--elo" turns
+// UCI_LimitStrength on as well). A rating or a size outside its range is
+// taken as the nearest one, and said so on `err`; anything else is refused
+// there, and none is returned.
+std::optional<std::vector<OptionSetting>> commandLineSettings(std::span<const char* const> arguments,
+                                                              std::ostream& err);
 
 }  // namespace kestrova

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr std::string_view USAGE = "usage: kestrova [--elo N] [--seed N] | bench [DEPTH] | --help | --version";
+constexpr std::string_view USAGE =
+    "usage: kestrova [--elo N] [--seed N] [--hash MB] | bench [DEPTH [HASH_MB]] | --help | --version";
 
 constexpr std::string_view HELP =
     ", a chess engine for the xboard/WinBoard and UCI protocols.\n"
@@ -28,9 +29,13 @@ constexpr std::string_view HELP =
     "standard output. If the first command is \"uci\" it speaks UCI for the rest of\n"
     "the run; any other first command starts the xboard protocol.\n"
     "\n"
-    "  bench [DEPTH]  search the bench positions to DEPTH (default 5) and print the\n"
-    "                 nodes of each, then a last line \"N nodes M nps\"; at the\n"
-    "                 default depth N is the search's signature, ";
+    "  bench [DEPTH [HASH_MB]]\n"
+    "                 search the bench positions to DEPTH (default 5) with a\n"
+    "                 transposition table of HASH_MB megabytes (default 16, 0 for\n"
+    "                 none) and print the nodes of each, then a last line\n"
+    "                 \"N nodes M nps\"; at the defaults N is the search's\n"
+    "                 signature, ";
+constexpr std::string_view HELP_MIDDLE = ", and with no table (bench 5 0) ";
 constexpr std::string_view HELP_END =
     "\n"
     "  --elo N        play at a strength of about N Elo (600 up to full strength),\n"
@@ -38,6 +43,9 @@ constexpr std::string_view HELP_END =
     "                 and UCI_Elo, which the interface may set again\n"
     "  --seed N       the seed the level draws its choices from (1 to 2147483647),\n"
     "                 to replay the same moves; without it each run draws its own\n"
+    "  --hash MB      a transposition table of MB megabytes (0 to 4096) in both\n"
+    "                 protocols: xboard searches without one unless it is given,\n"
+    "                 UCI presets its Hash option (default 16) to it\n"
     "  --help         print this text and exit\n"
     "  --version      print the version and exit\n"
     "\n"
@@ -101,20 +109,35 @@ void printOptions(std::ostream& out) {
     }
 }
 
+// A whole number from `least` to `most` as the whole of the text.
+bool readWhole(std::string_view text, int least, int most, int& value) {
+    const auto read = kestrova::readBoundedNumber(text, least, most);
+    if (read.reading != read.IN_RANGE) return false;
+    value = read.value;
+    return true;
+}
+
 // The closing line is the one distributed testers read the signature and
 // the speed from.
 int bench(int argc, char** argv) {
     int depth = kestrova::BENCH_DEFAULT_DEPTH;
-    if (argc == 3) {
-        const auto read = kestrova::readBoundedNumber(std::string_view(argv[2]), 1, kestrova::MAX_PLY - 1);
-        if (read.reading != read.IN_RANGE) {
-            std::cerr << "kestrova: bench depth must be a number from 1 to " << kestrova::MAX_PLY - 1 << '\n'
-                      << USAGE << '\n';
-            return 2;
-        }
-        depth = read.value;
+    int hashMb = kestrova::BENCH_DEFAULT_HASH_MB;
+    if (argc >= 3 && !readWhole(argv[2], 1, kestrova::MAX_PLY - 1, depth)) {
+        std::cerr << "kestrova: bench depth must be a number from 1 to " << kestrova::MAX_PLY - 1 << '\n'
+                  << USAGE << '\n';
+        return 2;
     }
-    const kestrova::BenchResult result = kestrova::runBench(depth, std::cout);
+    if (argc == 4 && !readWhole(argv[3], 0, kestrova::TranspositionTable::MOST_MB, hashMb)) {
+        std::cerr << "kestrova: bench hash must be a number of megabytes from 0 to "
+                  << kestrova::TranspositionTable::MOST_MB << '\n'
+                  << USAGE << '\n';
+        return 2;
+    }
+    kestrova::BenchResult result;
+    if (!kestrova::runBench(depth, hashMb, std::cout, result)) {
+        std::cerr << "kestrova: a table of " << hashMb << " MB is more memory than there is\n";
+        return 1;
+    }
     const double nps = result.seconds > 0 ? result.nodes / result.seconds : 0.0;
     std::cout << result.nodes << " nodes " << static_cast<long long>(nps) << " nps\n";
     return 0;
@@ -125,9 +148,8 @@ int bench(int argc, char** argv) {
 namespace kestrova {
 
 int runProgram(int argc, char** argv) {
-    if (argc == 1 || std::string_view(argv[1]).starts_with("--elo") ||
-        std::string_view(argv[1]).starts_with("--seed")) {
-        const auto settings = commandLineSettings(std::span<char* const>(argv + 1, argv + argc), std::cerr);
+    if (argc == 1 || namesACommandLineOption(argv[1])) {
+        const auto settings = commandLineSettings(std::span<const char* const>(argv + 1, argv + argc), std::cerr);
         if (!settings) {
             std::cerr << USAGE << '\n';
             return 2;
@@ -135,17 +157,18 @@ int runProgram(int argc, char** argv) {
         return speakProtocol(*settings);
     }
     const std::string_view argument = argv[1];
-    if (argument == "bench" && argc <= 3) return bench(argc, argv);
+    if (argument == "bench" && argc <= 4) return bench(argc, argv);
     if (argc == 2 && argument == "--help") {
-        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END;
+        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_MIDDLE
+                  << BENCH_TABLE_FREE_SIGNATURE << HELP_END;
         printOptions(std::cout);
         std::cout << HELP_MANUAL << USAGE << '\n';
         return 0;
     }
     // The word refused is the first one no form of the command line has room
-    // for: after "bench" and its depth, the third.
+    // for: after "bench", its depth and its table, the fourth.
     if (argument == "bench") {
-        std::cerr << "kestrova: unknown argument " << argv[3] << '\n' << USAGE << '\n';
+        std::cerr << "kestrova: unknown argument " << argv[4] << '\n' << USAGE << '\n';
         return 2;
     }
     if (argc == 2 && argument == "--version") {

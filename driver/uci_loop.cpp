@@ -45,6 +45,12 @@ UciLoop::UciLoop(std::istream& source, std::ostream& output)
     : in(source), out(output), reporter(output), engine(reporter) {
     engine.setInputHook(&input.attention(), &UciLoop::hearInput, this);
     engine.newGame();
+    // The table as UCI announces it; one the machine cannot give is none.
+    const OptionSetting table[] = {{findOption("Hash"), OptionValues::DEFAULT_HASH_MB}};
+    if (!options.apply(table).empty()) {
+        const OptionSetting none[] = {{findOption("Hash"), 0}};
+        options.apply(none);
+    }
 }
 
 void UciLoop::run() {
@@ -78,6 +84,7 @@ bool UciLoop::handleLine(std::string_view line) {
         setOption(command.arguments);
     } else if (word == "ucinewgame") {
         setPosition("startpos");
+        engine.clearHash();
     } else if (word == "position") {
         setPosition(command.arguments);
     } else if (word == "go") {
@@ -200,13 +207,17 @@ void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, Root
 }
 
 // The book answers only for a game of standard chess that began at the
-// initial position and for a search that is to play; analysis, pondering,
-// several lines and a choice of moves search. Its lines are standard
-// chess's, so a Chess960 game, even one from the standard start, does
-// without it.
+// The book answers only for a game of standard chess that began at the
+// initial position and for a search that is to play, on the clock or with no
+// limit at all; a search to a depth, a node count, a mate or a move time,
+// analysis, pondering, chosen moves and several lines search. Its lines are
+// standard chess's, so a Chess960 game, even one from the standard start,
+// does without it.
 bool UciLoop::bookMayAnswer(const SearchLimits& limits) const {
-    return options.values().ownBook && !options.values().chess960 && fromInitialPosition && !limits.infinite &&
-           !limits.ponder && limits.multiPv == 1 && limits.searchMoves.count == 0;
+    const bool bareOrOnTheClock = limits.depth == 0 && limits.nodes == SearchLimits::NONE && limits.mate == 0 &&
+                                  limits.moveTimeMs == SearchLimits::NONE && limits.searchMoves.count == 0;
+    return options.values().ownBook && !options.values().chess960 && fromInitialPosition && bareOrOnTheClock &&
+           !limits.infinite && !limits.ponder && limits.multiPv == 1;
 }
 
 // A book move is played as the book chose it, with the line and score of a

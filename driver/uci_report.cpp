@@ -10,7 +10,7 @@ namespace kestrova {
 
 void UciReporter::iterationDone(const IterationReport& report) {
     const int score = report.score;
-    out << "info depth " << report.depth;
+    out << "info depth " << report.depth << " seldepth " << report.selDepth;
     if (report.numbered) out << " multipv " << report.line + 1;
     out << " score ";
     if (score > MATE_FOUND) {
@@ -22,7 +22,7 @@ void UciReporter::iterationDone(const IterationReport& report) {
     }
     if (report.bound == ScoreBound::LOWER) out << " lowerbound";
     out << " nodes " << report.nodes << " nps " << report.nodes * 1000 / std::max<std::int64_t>(report.elapsedMs, 1)
-        << " time " << report.elapsedMs << " pv";
+        << " hashfull " << report.hashfull << " time " << report.elapsedMs << " pv";
     for (int i = 0; i < report.pvLength; ++i) out << ' ' << toText(report.pv[i], castling);
     out << '\n' << std::flush;
 }

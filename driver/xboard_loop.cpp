@@ -61,8 +61,13 @@ bool parseBaseTime(std::string_view text, std::int64_t& ms) {
 
 }  // namespace
 
+// xboard searches without a table unless the command line asks for one, so
+// that its replies stay those of the search without one.
 XboardLoop::XboardLoop(std::istream& input, std::ostream& output)
-    : in(input), out(output), reporter(output), engine(reporter) {}
+    : in(input), out(output), reporter(output), engine(reporter) {
+    const OptionSetting noTable[] = {{findOption("Hash"), 0}};
+    options.apply(noTable);
+}
 
 void printBanner(std::ostream& out) {
     out << BANNER_HEAD << ENGINE_NAME << "\nVersion " << ENGINE_VERSION << BANNER_TAIL << std::flush;
@@ -146,6 +151,7 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Otim: break;
         case XboardCommand::New:
             engine.newGame();
+            engine.clearHash();
             positionChanged();
             game.engineSide = BLACK;
             game.movesDone = 0;  // a new game starts a new period of the control

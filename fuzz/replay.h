@@ -94,7 +94,13 @@ inline bool hasWord(std::string_view line, std::string_view word) {
     return false;
 }
 
+// A search is kept to depth 2, and a transposition table to a few
+// megabytes: emptying a table of gigabytes for every ucinewgame would make
+// an input slow, and its memory would outgrow the fuzzer's limit.
 inline std::string defuseUciLine(std::string_view line) {
+    std::string lower(line);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (hasWord(line, "setoption") && hasWord(lower, "hash")) return defuseDepthLine(line);
     if (!hasWord(line, "go")) return std::string(line);
     return defuseDepthLine(line) + " depth 2";
 }

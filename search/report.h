@@ -17,6 +17,8 @@ enum class ScoreBound { EXACT, LOWER, ESTIMATE };
 
 struct IterationReport {
     int depth = 0;
+    int selDepth = 0;       // the deepest ply the iteration reached
+    int hashfull = 0;       // per mille of the transposition table in use
     int line = 0;           // 0 for the best line, 1 for the second best, ...
     bool numbered = false;  // several lines were asked for
     ScoreBound bound = ScoreBound::EXACT;

@@ -1,6 +1,7 @@
 // Alpha-beta and quiescence search, and the move-ordering operations.
 #include "search/search.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "eval/evaluate.h"
@@ -29,16 +30,45 @@ namespace kestrova {
     if (mustStop()) return 0;
     pvLength[b.ply] = b.ply;
     if (b.ply > 0) {
-        if (b.fifty > 3 && b.repetitions(1) > 0) return 0;
+        if (b.fifty > 3) {
+            if (const int earlier = b.latestRepetition(); earlier >= 0) {
+                drawFloor = std::min(drawFloor, earlier);
+                return 0;
+            }
+        }
         if (b.ply >= LEAF_PLY) return evaluate(b);
     }
     if (b.hply >= HISTORY_LEAF) return evaluate(b);
 
-    // Generate, with the previous principal variation's move first.
+    // What the table knows may settle the node: a bound that the window
+    // lies beyond, from a search at least as deep. A score inside the
+    // window would become part of the principal variation, which is
+    // searched, and a score found farther from the fifty-move draw than
+    // this node is no score here.
+    Move tableMove;
+    if (tableInUse != nullptr) {
+        TableHit hit;
+        if (tableInUse->probe(b.key, hit)) {
+            tableMove = hit.move;
+            if (hit.depth >= depth && b.fifty + depth < FIFTY_MOVE_PLIES) {
+                const int stored = scoreFromTable(hit.score, b.ply);
+                if (boundsFromBelow(hit.bound) && stored >= beta) return beta;
+                if (boundsFromAbove(hit.bound) && stored <= alpha) return alpha;
+            }
+        }
+    }
+    const int floorAbove = drawFloor;
+    drawFloor = NO_DRAW_FLOOR;
+
+    // Generate, with the previous principal variation's move and the
+    // table's move first.
     b.generateMoves();
     if (followPv) sortPv();
+    if (!tableMove.isEmpty()) orderTableMove(tableMove);
 
     // Try the moves best-scored first.
+    const int alphaAtStart = alpha;
+    Move best;
     bool hadLegalMove = false;
     for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
         pickMove(i);
@@ -50,15 +80,52 @@ namespace kestrova {
         if (value > alpha) {
             const Move& move = b.moveStack[i];
             historyScores[move.from][move.to] += depth;
-            if (value >= beta) return beta;
+            if (value >= beta) {
+                if (tableInUse != nullptr) storeNode(depth, TableBound::LOWER, beta, move, floorAbove);
+                return beta;
+            }
             updatePv(move);
             alpha = value;
+            best = move;
         }
     }
 
     // The fifty-move rule, mate and stalemate.
-    if (hadLegalMove) return b.fifty >= 100 ? 0 : alpha;
-    return kingAttacked ? b.ply - MATE_SCORE : 0;
+    int score = kingAttacked ? b.ply - MATE_SCORE : 0;
+    if (hadLegalMove) {
+        score = alpha;
+        if (b.fifty >= FIFTY_MOVE_PLIES) {
+            score = 0;
+            drawFloor = std::min(drawFloor, b.hply - b.fifty);
+        }
+    }
+    if (tableInUse != nullptr)
+        storeNode(depth, !hadLegalMove || alpha > alphaAtStart ? TableBound::EXACT : TableBound::UPPER, score, best,
+                  floorAbove);
+    return score;
+}
+
+// A node's score depends on the line that led to it only through the draws
+// below it that looked at earlier positions: a repetition of a position
+// before the node, or a fifty-move count begun before it. The lowest history
+// index such a draw looked at is the draw floor; a node above the floor
+// stores only its move. Repetitions within the node's own subtree are the
+// same by whatever line the node is reached.
+void Search::storeNode(int depth, TableBound bound, int score, const Move& best, int floorAbove) {
+    Board& b = *board;
+    if (drawFloor < b.hply) bound = TableBound::NONE;
+    drawFloor = std::min(drawFloor, floorAbove);
+    tableInUse->store(b.key, depth, bound, scoreToTable(score, b.ply), best);
+}
+
+void Search::orderTableMove(const Move& stored) {
+    Move* moves = board->moveStack;
+    for (int i = board->firstMoveOfPly(); i < board->endOfPly(); ++i) {
+        if (moves[i].sameMove(stored)) {
+            moves[i].score += TABLE_BONUS;
+            return;
+        }
+    }
 }
 
 // The root: the whole window, the moves the search may play, and what it
@@ -76,8 +143,18 @@ int Search::searchRoot(int depth) {
     pvLength[0] = 0;
     if (b.hply >= HISTORY_LEAF) return evaluate(b);
 
+    // The table only orders the root: every root move is searched, so that
+    // each line shown has its own true score.
+    Move tableMove;
+    if (tableInUse != nullptr) {
+        TableHit hit;
+        if (tableInUse->probe(b.key, hit)) tableMove = hit.move;
+    }
+    drawFloor = NO_DRAW_FLOOR;
+
     b.generateMoves();
     if (followPv) sortPv();
+    if (!tableMove.isEmpty()) orderTableMove(tableMove);
 
     int alpha = -MATE_SCORE;
     int legalMoves = 0;
@@ -97,8 +174,18 @@ int Search::searchRoot(int depth) {
         }
     }
 
-    if (legalMoves > 0) return b.fifty >= 100 ? 0 : alpha;
-    return kingAttacked ? -MATE_SCORE : 0;
+    int score = kingAttacked ? -MATE_SCORE : 0;
+    if (legalMoves > 0) {
+        score = alpha;
+        if (b.fifty >= FIFTY_MOVE_PLIES) {
+            score = 0;
+            drawFloor = std::min(drawFloor, b.hply - b.fifty);
+        }
+    }
+    // A root that left moves out knows nothing of the position's score.
+    if (tableInUse != nullptr && !root.filtered())
+        storeNode(depth, TableBound::EXACT, score, legalMoves > 0 ? pv[0][0] : Move{}, NO_DRAW_FLOOR);
+    return score;
 }
 
 [[gnu::flatten, gnu::noinline]] int Search::quiesce(int alpha, int beta) {

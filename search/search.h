@@ -15,6 +15,7 @@
 #include "search/score.h"
 #include "search/strength.h"
 #include "search/time_manager.h"
+#include "search/transposition_table.h"
 
 namespace kestrova {
 
@@ -25,6 +26,10 @@ class OpeningBook;
 using InputHook = bool (*)(void* owner);
 
 constexpr int PV_BONUS = 1000000;
+// The table's move is tried before the previous principal variation's.
+constexpr int TABLE_BONUS = 2 * PV_BONUS;
+// Half-moves without a capture or pawn move that make a draw.
+constexpr int FIFTY_MOVE_PLIES = 100;
 
 // An analysis as a status request sees it: while it searches, the iteration
 // in progress; once it has ended by itself, the last iteration it finished.
@@ -76,6 +81,10 @@ public:
     const Level* playedAtLevel() const { return level ? &*level : nullptr; }
     std::int64_t moveBudgetMs() const { return time.budgetMs(); }
 
+    // The transposition table, empty (and unused) until it is sized. A
+    // search at a level below full strength leaves it alone.
+    TranspositionTable& transpositionTable() { return transpositions; }
+
     // The search itself, on `board` at its current ply; searchRoot at the
     // root, with the whole window.
     int searchRoot(int depth);
@@ -85,6 +94,8 @@ public:
     void pickMove(int i);
     // Gives the previous principal variation's move of this ply a bonus.
     void sortPv();
+    // Gives the table's move of this ply its bonus.
+    void orderTableMove(const Move& stored);
 
     Move pv[MAX_PLY][MAX_PLY] = {};
     std::int64_t nodes = 0;
@@ -106,6 +117,8 @@ public:
     bool stopped = false;
 
 private:
+    static constexpr int NO_DRAW_FLOOR = 1 << 30;
+    void storeNode(int depth, TableBound bound, int score, const Move& best, int floorAbove);
     bool probeBook();
     void startSearch(const SearchLimits& limits, Board& searched);
     void playLevelLine();
@@ -118,6 +131,13 @@ private:
     int movesFinishedAtRoot(int slot) const;
     void report(int score);
     void reportLine(int depth, const Move* line, int length, int score, int index);
+    int hashfull() const;
+    // The deepest ply a node of this iteration reached, quiescence
+    // included. Every node sets its ply's line length as it begins, so the
+    // deepest length set since the iteration began tells, and the nodes pay
+    // nothing for it.
+    void forgetDeepestPly();
+    int deepestPly() const;
     void updatePv(const Move& move);
     bool mustStop();
     bool inputAsksToStop();
@@ -125,6 +145,13 @@ private:
     OpeningBook& book;
     SearchReporter& reporter;
     TimeManager time;
+    // The table, and while a search runs, the table it uses (none when it
+    // is empty or the search plays at a level).
+    TranspositionTable transpositions;
+    TranspositionTable* tableInUse = nullptr;
+    // The lowest history index that a draw found below the node being
+    // searched looked back to (search.cpp, storeNode).
+    int drawFloor = NO_DRAW_FLOOR;
     const std::atomic<bool>* inputPending = nullptr;
     InputHook inputHook = nullptr;
     void* inputOwner = nullptr;

@@ -75,6 +75,9 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     } else {
         startSearch(limits, searched);
     }
+    // The levels were measured without a table, and stay so.
+    tableInUse = !level && transpositions.enabled() ? &transpositions : nullptr;
+    if (tableInUse != nullptr) transpositions.newSearch();
     root.start(searched, limits.searchMoves, level ? level->linesToSearch(limits.multiPv) : limits.multiPv,
                limits.multiPv, limits.analysis);
     if (!limits.analysis) {
@@ -163,6 +166,7 @@ void Search::deepen() {
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
             return;
         const std::int64_t began = nowMs();
+        forgetDeepestPly();
         const int score = searchLines();
         if (stopped) return;
         lastIterationMs = nowMs() - began;
@@ -214,6 +218,8 @@ void Search::reportChosenMove(bool moveFound) {
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
     chosen.numbered = root.numbered();
+    chosen.selDepth = deepestPly();
+    chosen.hashfull = hashfull();
     if (moveFound) {
         chosen.score = rootScore;
         chosen.bound = ScoreBound::LOWER;
@@ -249,8 +255,20 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     finished.elapsedMs = nowMs() - startTime;
     finished.pv = line;
     finished.pvLength = length;
+    finished.selDepth = deepestPly();
+    finished.hashfull = hashfull();
     reporter.iterationDone(finished);
 }
+
+void Search::forgetDeepestPly() { std::fill(pvLength + 1, pvLength + MAX_PLY, -1); }
+
+int Search::deepestPly() const {
+    int ply = MAX_PLY - 1;
+    while (ply > 0 && pvLength[ply] < 0) --ply;
+    return ply;
+}
+
+int Search::hashfull() const { return tableInUse != nullptr ? tableInUse->hashfull() : 0; }
 
 // A level plays one of the lines of its last finished depth. The line
 // played is reported last, so that the move answered heads it.

@@ -367,6 +367,7 @@ const CorruptionCase CORRUPTION_CASES[] = {
     {"SquareOfNeitherColour", [](Board& b) { b.occupiedBy[WHITE] &= ~squareBit(E1); }, "occupied squares"},
     // What make and unmake keep up to date
     {"PawnKeyOfAnotherPlacement", [](Board& b) { b.pawnKey ^= 1; }, "pawn key"},
+    {"PositionKeyOfAnotherPosition", [](Board& b) { b.key ^= 1; }, "position key"},
     {"MaterialMiscounted", [](Board& b) { b.pieceMaterial[WHITE] += 1; }, "material"},
     {"SquareValuesMiscounted", [](Board& b) { b.pieceSquareSum[BLACK] -= 1; }, "square values"},
     // Castling rights
@@ -405,6 +406,7 @@ TEST(InvariantCheck, AcceptsTheEdgesOfWhatPlayCanReach) {
     EXPECT_TRUE(board->isConsistent());
     board->ep = -1;
     board->castle = 0;
+    board->key = board->keyFromScratch();  // the rights are part of the key
     EXPECT_TRUE(board->isConsistent());
 }
 

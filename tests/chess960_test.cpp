@@ -172,7 +172,7 @@ TEST(Chess960Uci, CastlingIsKingTakesRookInChess960AndTheKingsMoveInStandardChes
         // The search names castling in the variant's notation, in its line
         // and its move.
         {{CHESS960, "position fen 1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1", "go depth 1 searchmoves g1b1"},
-         "info depth 1 score cp 2 nodes 4 nps _ time _ pv g1b1\nbestmove g1b1\n"},
+         "info depth 1 seldepth 3 score cp 2 nodes 4 nps _ hashfull 0 time _ pv g1b1\nbestmove g1b1\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = c.lines;

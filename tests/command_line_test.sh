@@ -28,15 +28,17 @@ expect_run() {
     rm -f "$out" "$err"
 }
 
-expect_run help 0 '^usage: kestrova \[--elo N\] \[--seed N\] \| bench \[DEPTH\] \| --help \| --version$' '' -- "$engine" --help
+expect_run help 0 '^usage: kestrova \[--elo N\] \[--seed N\] \[--hash MB\] \| bench \[DEPTH \[HASH_MB\]\] \| --help \| --version$' '' -- "$engine" --help
 expect_run version 0 '^Kestrova 0\.6$' '' -- "$engine" --version
 expect_run unknown 2 '' '^usage: kestrova' -- "$engine" --frobnicate
 expect_run extra 2 '' '^kestrova: unknown argument --version$' -- "$engine" --version --help
 expect_run bench 0 '^[0-9]+ nodes [0-9]+ nps$' '' -- "$engine" bench 2
 expect_run bench_depth 2 '' 'bench depth must be a number' -- "$engine" bench 2x
-expect_run bench_args 2 '' '^kestrova: unknown argument extra$' -- "$engine" bench 5 extra
+expect_run bench_args 2 '' '^kestrova: unknown argument extra$' -- "$engine" bench 5 16 extra
 expect_run help_manual 0 '^The manual page .*man 6 kestrova$' '' -- "$engine" --help
 expect_run help_options 0 '^  Move Overhead +0 to 5000, default 30$' '' -- "$engine" --help
+expect_run bench_hash 2 '' 'bench hash must be a number of megabytes' -- "$engine" bench 2 lots
+expect_run bench_no_table 0 '^[0-9]+ nodes [0-9]+ nps$' '' -- "$engine" bench 2 0
 
 # The last line of the bench is the closing line, with the depth's total.
 total=$("$engine" bench 2 | awk '/^depth 2 /{print $4}')
@@ -49,6 +51,15 @@ expect_run elo_missing 2 '' '^usage: kestrova' -- "$engine" --seed 3 --elo
 expect_run elo_twice 2 '' 'unknown argument --elo' -- "$engine" --elo 800 --elo 900
 expect_run seed_zero 2 '' '^kestrova: --seed needs a whole number from 1' -- "$engine" --elo 800 --seed 0
 expect_run elo_clamped 0 '^uciok$' '^kestrova: --elo 50 is taken as 600$' -- bash -c "printf 'uci\nquit\n' | '$engine' --elo 50"
+# A table size: a number, clamped into 0 to 4096 megabytes with a word on
+# standard error, or refused with the usage.
+expect_run hash_garbage 2 '' '^kestrova: --hash needs a whole number' -- "$engine" --hash big
+expect_run hash_missing 2 '' '^usage: kestrova' -- "$engine" --elo 900 --hash
+expect_run hash_twice 2 '' 'unknown argument --hash' -- "$engine" --hash 1 --hash 2
+expect_run hash_clamped 0 '^uciok$' '^kestrova: --hash -1 is taken as 0$' -- bash -c "printf 'uci\nquit\n' | '$engine' --hash -1"
+# xboard searches with the table asked for, and plays.
+[[ $(printf 'xboard\nprotover 2\nnew\nforce\nsetboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\nsd 5\ngo\n' | timeout 30 "$engine" --hash 8 --elo 1800 | grep -c '^move ') == 1 ]] ||
+    fail "xboard with --hash: no move"
 # Under xboard a level plays its moves, the same ones for the same seed.
 xboard_level_game() {
     printf 'xboard\nprotover 2\nnew\nforce\nsetboard r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4\nlevel 0 1 0\ngo\n' |

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         "kestrova: --seed needs a whole number from 1 to 2147483647\n"},
         CommandLineCase{"twice", {"--elo", "800", "--elo", "900"}, false, "kestrova: unknown argument --elo\n"},
-        CommandLineCase{"unknown", {"--hash", "16"}, false, "kestrova: unknown argument --hash\n"}),
+        CommandLineCase{"unknown", {"--frob", "16"}, false, "kestrova: unknown argument --frob\n"}),
     rowName<CommandLineCase>);
 
 }  // namespace

@@ -158,9 +158,9 @@ TEST(StrengthUci, TheLinePlayedIsNumberedWithinTheLinesAskedFor) {
                                         "go depth 20"};
     };
     EXPECT_EQ(searchLines(answeredUciSession(level(1, POSITIONS[0]))),
-              "info depth 1 multipv 1 score cp 13 nodes 865 nps _ time _ pv b1c3\n"
-              "info depth 1 multipv 2 score cp 8 nodes 865 nps _ time _ pv d2d3\n"
-              "info depth 1 multipv 2 score cp -7 nodes 865 nps _ time _ pv f3g5\n"
+              "info depth 1 seldepth 11 multipv 1 score cp 13 nodes 865 nps _ hashfull 0 time _ pv b1c3\n"
+              "info depth 1 seldepth 11 multipv 2 score cp 8 nodes 865 nps _ hashfull 0 time _ pv d2d3\n"
+              "info depth 1 seldepth 11 multipv 2 score cp -7 nodes 865 nps _ hashfull 0 time _ pv f3g5\n"
               "bestmove f3g5\n");
     for (int seed = 1; seed <= 12; ++seed) {
         for (const std::string& fen : {POSITIONS[0], POSITIONS[1]}) {

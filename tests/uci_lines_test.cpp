@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,10 +18,12 @@ namespace kestrova {
 namespace {
 
 constexpr const char* NO_BOOK = "setoption name OwnBook value false";
+constexpr const char* NO_TABLE = "setoption name Hash value 0";
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8#
 constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 constexpr const char* ROOK_ENDING = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+constexpr const char* PROMOTION_RACE = "2r3k1/1P3ppp/8/8/8/8/5PPP/6K1 w - - 0 1";
 // The first iteration's quiescence search alone takes far more than a
 // thousand nodes.
 // Seen in games: the best move stays, its reply changes in a depth cut short.
@@ -34,6 +37,7 @@ struct InfoLine {
     int depth = 0;
     int line = 1;  // the multipv field, 1 without one
     std::string score;
+    std::int64_t nodes = 0;
     std::vector<std::string> pv;
 };
 
@@ -48,6 +52,8 @@ std::vector<InfoLine> infoLines(const std::string& output) {
                 words >> info.depth;
             } else if (word == "multipv") {
                 words >> info.line;
+            } else if (word == "nodes") {
+                words >> info.nodes;
             } else if (word == "score") {
                 std::string kind, value;
                 words >> kind >> value;
@@ -77,22 +83,26 @@ std::string ponderMoveOf(const std::string& output) {
 }
 
 TEST(UciLines, SeveralLinesComeBestFirstEachWithItsOwnMove) {
-    EXPECT_EQ(withoutTimes(answeredUciSession({"setoption name MultiPV value 3", fen(MATE_IN_ONE), "go depth 2"})),
-              "info depth 1 multipv 1 score mate 1 nodes 60 nps _ time _ pv d1d8\n"
-              "info depth 1 multipv 2 score cp 552 nodes 60 nps _ time _ pv f2f4\n"
-              "info depth 1 multipv 3 score cp 552 nodes 60 nps _ time _ pv g2g4\n"
-              "info depth 2 multipv 1 score mate 1 nodes 214 nps _ time _ pv d1d8\n"
-              "info depth 2 multipv 2 score cp 550 nodes 214 nps _ time _ pv f2f4 h7h5\n"
-              "info depth 2 multipv 3 score cp 550 nodes 214 nps _ time _ pv g2g4 g7g5\n"
-              "bestmove d1d8\n");
+    EXPECT_EQ(
+        withoutTimes(answeredUciSession({NO_TABLE, "setoption name MultiPV value 3", fen(MATE_IN_ONE), "go depth 2"})),
+        "info depth 1 seldepth 1 multipv 1 score mate 1 nodes 60 nps _ hashfull 0 time _ pv d1d8\n"
+        "info depth 1 seldepth 1 multipv 2 score cp 552 nodes 60 nps _ hashfull 0 time _ pv f2f4\n"
+        "info depth 1 seldepth 1 multipv 3 score cp 552 nodes 60 nps _ hashfull 0 time _ pv g2g4\n"
+        "info depth 2 seldepth 4 multipv 1 score mate 1 nodes 214 nps _ hashfull 0 time _ pv d1d8\n"
+        "info depth 2 seldepth 4 multipv 2 score cp 550 nodes 214 nps _ hashfull 0 time _ pv f2f4 h7h5\n"
+        "info depth 2 seldepth 4 multipv 3 score cp 550 nodes 214 nps _ hashfull 0 time _ pv g2g4 g7g5\n"
+        "bestmove d1d8\n");
 }
 
 // The best of several lines is what the search of one line finds: the same
-// score at every depth, and the same move.
+// score at every depth, and the same move. (With the table the two searches
+// differ in what they stored, and the evaluation reads the mobility of the
+// last generation, so a few centipawns may differ: compared without it.)
 TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
     for (const char* position : {ITALIAN, KIWIPETE, ROOK_ENDING}) {
-        const std::string single = answeredUciSession({fen(position), "go depth 4"});
-        const std::string several = answeredUciSession({"setoption name MultiPV value 4", fen(position), "go depth 4"});
+        const std::string single = answeredUciSession({NO_TABLE, fen(position), "go depth 4"});
+        const std::string several =
+            answeredUciSession({NO_TABLE, "setoption name MultiPV value 4", fen(position), "go depth 4"});
         std::vector<std::tuple<int, std::string, std::string>> expected, got;
         for (const InfoLine& info : infoLines(single)) expected.emplace_back(info.depth, info.score, info.pv[0]);
         for (const InfoLine& info : infoLines(several))
@@ -111,6 +121,31 @@ TEST(UciLines, TheFirstOfSeveralLinesIsTheSingleLine) {
                 moves.insert(info.pv[0]);
             }
             EXPECT_EQ(moves.size(), 4u) << several;
+        }
+    }
+}
+
+// Each line's depth, number, score and move.
+std::vector<std::tuple<int, int, std::string, std::string>> linesShown(const std::string& output) {
+    std::vector<std::tuple<int, int, std::string, std::string>> shown;
+    for (const InfoLine& info : infoLines(output)) shown.emplace_back(info.depth, info.line, info.score, info.pv[0]);
+    return shown;
+}
+
+// With the table every line shown has its own move's true score, as
+// without it: no stored result stands in for a line, nor a result of the
+// root with moves left out for the root. Positions where no transposition
+// changes a value: a mate, a rook ending and a promotion race.
+TEST(UciLines, WithTheTableEveryLineHasItsTrueScore) {
+    for (const char* position : {MATE_IN_ONE, ROOK_ENDING, PROMOTION_RACE}) {
+        for (const std::vector<std::string>& search :
+             std::vector<std::vector<std::string>>{{"setoption name MultiPV value 3", fen(position), "go depth 4"},
+                                                   {fen(position), "go depth 4", "go depth 4 searchmoves g2g3 h2h4"}}) {
+            std::vector<std::string> withoutTable = {NO_TABLE};
+            withoutTable.insert(withoutTable.end(), search.begin(), search.end());
+            const std::string expected = answeredUciSession(withoutTable);
+            ASSERT_GE(infoLines(expected).size(), 4u) << expected;
+            EXPECT_EQ(linesShown(answeredUciSession(search)), linesShown(expected)) << position;
         }
     }
 }
@@ -149,12 +184,12 @@ TEST(UciSearchMoves, OnlyTheChosenMovesAreSearchedAndPlayed) {
         EXPECT_TRUE(bestMoveOf(out) == "a2a3" || bestMoveOf(out) == "h2h3") << out;
     }
     // Named twice, named wrongly, not legal here: the rest is the list.
-    EXPECT_EQ(withoutTimes(
-                  answeredUciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
+    EXPECT_EQ(withoutTimes(answeredUciSession(
+                  {NO_TABLE, NO_BOOK, "position startpos", "go depth 1 searchmoves e2e4 e2e4 zz e7e5 e2e4q"})),
               "info string searchmoves: zz is not a legal move here, and is left out\n"
               "info string searchmoves: e7e5 is not a legal move here, and is left out\n"
               "info string searchmoves: e2e4q is not a legal move here, and is left out\n"
-              "info depth 1 score cp 15 nodes 2 nps _ time _ pv e2e4\n"
+              "info depth 1 seldepth 1 score cp 15 nodes 2 nps _ hashfull 0 time _ pv e2e4\n"
               "bestmove e2e4\n");
     // No legal move named: every move is searched.
     const std::string none = answeredUciSession({NO_BOOK, "position startpos", "go depth 1 searchmoves e7e5"});
@@ -249,6 +284,27 @@ TEST(UciLive, APonderHitAfterTheBudgetIsSpentAnswersAtOnce) {
     EXPECT_TRUE(live.waitFor("bestmove ", std::chrono::milliseconds(1500)));
 }
 
+// The table remembers from one search to the next: a second search of the
+// same position counts fewer nodes, unless Clear Hash or ucinewgame emptied
+// the table between them, or there is none (Hash 0), or a size was given
+// (a new table is an empty one).
+TEST(UciOptions, HashKeepsResultsBetweenSearchesUntilEmptied) {
+    const auto nodesOfSecondSearch = [](const std::vector<std::string>& between) {
+        std::vector<std::string> lines = {fen(KIWIPETE), "go depth 4"};
+        lines.insert(lines.end(), between.begin(), between.end());
+        lines.insert(lines.end(), {fen(KIWIPETE), "go depth 4"});
+        const std::vector<InfoLine> infos = infoLines(answeredUciSession(lines));
+        return infos.back().nodes;
+    };
+    const std::int64_t first = infoLines(answeredUciSession({fen(KIWIPETE), "go depth 4"})).back().nodes;
+    EXPECT_LT(nodesOfSecondSearch({}), first / 2);
+    for (const std::string emptied : {"setoption name Clear Hash", "ucinewgame", "setoption name Hash value 16"})
+        EXPECT_EQ(nodesOfSecondSearch({emptied}), first) << emptied;
+    const std::int64_t tableFree = infoLines(answeredUciSession({NO_TABLE, fen(KIWIPETE), "go depth 4"})).back().nodes;
+    EXPECT_GT(tableFree, first);
+    EXPECT_EQ(nodesOfSecondSearch({NO_TABLE}), tableFree);
+}
+
 // After "ponderhit" the search is the one the "go" asked for without
 // "ponder": a node count, a depth or a mate ends it where it ends that one,
 // with the same lines and move, whether the hit came while it searched or
@@ -285,22 +341,23 @@ TEST(UciPonder, APonderHitOnTheMoveTimeOrTheClockAnswersUnasked) {
     }
 }
 
-// The output of a session without its times and without the root moves a
-// search names once it has run a second, which a slow build reaches and a
-// fast one does not.
-std::string searchOutput(const std::vector<std::string>& lines) {
-    std::string kept;
-    for (const std::string& line : linesOf(withoutTimes(answeredUciSession(lines))))
-        if (line.find(" currmove ") == std::string::npos) kept += line + "\n";
-    return kept;
-}
-
-TEST(UciOptions, HashSizesTheCacheAndNeverTheSearch) {
-    const std::string plain = searchOutput({fen(KIWIPETE), "go depth 4"});
-    for (const std::string hash : {"1", "64"})
-        EXPECT_EQ(searchOutput({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"}), plain);
-    EXPECT_EQ(searchOutput({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"}),
-              searchOutput({fen(KIWIPETE), "go depth 3", "go depth 4"}));
+// A Hash heard while a search runs waits for its end, as every setting does:
+// the next search is then the one without a table.
+TEST(UciLive, AHashHeardDuringASearchAppliesAfterIt) {
+    const std::int64_t tableFree = infoLines(answeredUciSession({NO_TABLE, fen(KIWIPETE), "go depth 4"})).back().nodes;
+    LiveSession live;
+    live.send(fen(KIWIPETE));
+    live.send("go infinite");
+    ASSERT_TRUE(live.waitFor("info depth 2 "));
+    live.send("setoption name Hash value 0");
+    live.send("stop");
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    live.send(fen(KIWIPETE));  // the piece lists in the order a new position has
+    live.send("go depth 4");
+    ASSERT_TRUE(live.waitFor("bestmove "));
+    live.finish();
+    const std::string out = live.outputBuffer.text();
+    EXPECT_EQ(infoLines(out).back().nodes, tableFree) << out;
 }
 
 }  // namespace

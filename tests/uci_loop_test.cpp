@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view IDENTITY =
     "id name Kestrova 0.6\n"
     "id author the Kestrova developers\n"
-    "option name Hash type spin default 2 min 1 max 1024\n"
+    "option name Hash type spin default 16 min 0 max 4096\n"
     "option name Clear Hash type button\n"
     "option name Threads type spin default 1 min 1 max 1\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
@@ -36,15 +36,21 @@ constexpr std::string_view IDENTITY =
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8#
 constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 constexpr const char* NO_BOOK = "setoption name OwnBook value false";
+constexpr const char* NO_TABLE = "setoption name Hash value 0";
 
 struct Transcript {
     std::vector<std::string> lines;
     std::string output;  // with the times and speeds of info lines as "_"
 };
 
+// The transcripts are those of the search without a transposition table,
+// node for node the search that xboard's transcripts record.
 void expectTranscripts(const std::vector<Transcript>& cases) {
-    for (const Transcript& c : cases)
-        EXPECT_EQ(withoutTimes(answeredUciSession(c.lines)), c.output) << asInput(c.lines);
+    for (const Transcript& c : cases) {
+        std::vector<std::string> lines = {NO_TABLE};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(withoutTimes(answeredUciSession(lines)), c.output) << asInput(c.lines);
+    }
 }
 
 std::string fen(const char* text) { return std::string("position fen ") + text; }
@@ -59,7 +65,7 @@ TEST(UciHandshake, IdentityOptionsAndReadiness) {
         {{"ponderhit"}, "info string ponderhit with no ponder search running is passed over\n"},
         // A new game forgets the position before it.
         {{NO_BOOK, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "ucinewgame", "go depth 1"},
-         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+         "info depth 1 seldepth 1 score cp 15 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n"},
         {{"xyzzy", "   "}, "info string unknown command xyzzy\n"},
     });
 }
@@ -71,12 +77,10 @@ TEST(UciOptions, ValuesOutOfRangeAreTakenAsTheNearestAndOthersRefused) {
           "setoption name Ponder value true", "setoption name Move Overhead value 0"},
          ""},
         {{"setoption name Threads value 2"}, "info string option Threads takes 1 to 1: 2 is taken as 1\n"},
-        {{"setoption name Hash value 0", "setoption name Hash value 1000000000000"},
-         "info string option Hash takes 1 to 1024: 0 is taken as 1\n"
-         "info string option Hash takes 1 to 1024: 1000000000000 is taken as 1024\n"},
+        {{"setoption name Hash value -3"}, "info string option Hash takes 0 to 4096: -3 is taken as 0\n"},
         {{"setoption name Hash", "setoption name Hash value 2MB"},
-         "info string option Hash takes a number from 1 to 1024, not \n"
-         "info string option Hash takes a number from 1 to 1024, not 2MB\n"},
+         "info string option Hash takes a number from 0 to 4096, not \n"
+         "info string option Hash takes a number from 0 to 4096, not 2MB\n"},
         {{"setoption name MultiPV value 0", "setoption name MultiPV value 10000"},
          "info string option MultiPV takes 1 to 256: 0 is taken as 1\n"
          "info string option MultiPV takes 1 to 256: 10000 is taken as 256\n"},
@@ -96,19 +100,19 @@ TEST(UciOptions, ValuesOutOfRangeAreTakenAsTheNearestAndOthersRefused) {
 TEST(UciSearch, InfoLinesPerIterationThenTheBestMove) {
     expectTranscripts({
         {{NO_BOOK, "position startpos moves e2e4 e7e5 g1f3", "go depth 3"},
-         "info depth 1 score cp 0 nodes 53 nps _ time _ pv b8c6\n"
-         "info depth 2 score cp -35 nodes 265 nps _ time _ pv b8c6 h1g1\n"
-         "info depth 3 score cp 0 nodes 1737 nps _ time _ pv b8c6 h1g1 a8b8\n"
+         "info depth 1 seldepth 5 score cp 0 nodes 53 nps _ hashfull 0 time _ pv b8c6\n"
+         "info depth 2 seldepth 8 score cp -35 nodes 265 nps _ hashfull 0 time _ pv b8c6 h1g1\n"
+         "info depth 3 seldepth 10 score cp 0 nodes 1737 nps _ hashfull 0 time _ pv b8c6 h1g1 a8b8\n"
          "bestmove b8c6 ponder h1g1\n"},
         // Mates are counted in moves, negative for the side that is mated.
         {{fen(MATE_IN_ONE), "go depth 2"},
-         "info depth 1 score mate 1 nodes 21 nps _ time _ pv d1d8\n"
-         "info depth 2 score mate 1 nodes 63 nps _ time _ pv d1d8\n"
+         "info depth 1 seldepth 1 score mate 1 nodes 21 nps _ hashfull 0 time _ pv d1d8\n"
+         "info depth 2 seldepth 3 score mate 1 nodes 63 nps _ hashfull 0 time _ pv d1d8\n"
          "bestmove d1d8\n"},
         {{"position fen 7k/8/5K2/8/8/8/8/1Q6 b - - 0 1", "go depth 3"},
-         "info depth 1 score cp -1063 nodes 2 nps _ time _ pv h8g8\n"
-         "info depth 2 score cp -1068 nodes 37 nps _ time _ pv h8g8 f6e5\n"
-         "info depth 3 score mate -2 nodes 405 nps _ time _ pv h8g8 b1g6 g8h8 g6g7\n"
+         "info depth 1 seldepth 1 score cp -1063 nodes 2 nps _ hashfull 0 time _ pv h8g8\n"
+         "info depth 2 seldepth 3 score cp -1068 nodes 37 nps _ hashfull 0 time _ pv h8g8 f6e5\n"
+         "info depth 3 seldepth 5 score mate -2 nodes 405 nps _ hashfull 0 time _ pv h8g8 b1g6 g8h8 g6g7\n"
          "bestmove h8g8 ponder b1g6\n"},
         // No legal move: nothing to search, and the null move as the answer.
         {{fen(MATE_IN_ONE) + " moves d1d8", "go depth 2"}, "info depth 0 score mate 0\nbestmove 0000\n"},
@@ -117,20 +121,21 @@ TEST(UciSearch, InfoLinesPerIterationThenTheBestMove) {
         // Castling is the king's move, a promotion carries its piece
         // (the king stands on g1 after castling).
         {{"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1 e8d7", "go depth 1"},
-         "info depth 1 score cp 550 nodes 19 nps _ time _ pv g1g2\nbestmove g1g2\n"},
+         "info depth 1 seldepth 2 score cp 550 nodes 19 nps _ hashfull 0 time _ pv g1g2\nbestmove g1g2\n"},
         {{"position fen 8/1P6/8/8/8/8/6k1/4K3 w - - 0 1", "go depth 1"},
-         "info depth 1 score cp 1045 nodes 8 nps _ time _ pv b7b8q\nbestmove b7b8q\n"},
+         "info depth 1 seldepth 1 score cp 1045 nodes 8 nps _ hashfull 0 time _ pv b7b8q\nbestmove b7b8q\n"},
     });
 }
 
-// The thinking lines of both protocols as depth, score, nodes and moves.
+// The thinking lines of both protocols as depth, score, nodes and moves
+// (UCI's seldepth comes after the depth).
 std::vector<std::string> iterations(const std::string& output) {
     std::vector<std::string> found;
     for (const std::string& line : linesOf(output)) {
         std::istringstream words(line);
         std::string depth, score, field, value, nodes, rest;
         if (line.starts_with("info depth ") && line.find(" pv ") != std::string::npos) {
-            words >> field >> field >> depth >> field >> field >> score >> field >> nodes;
+            words >> field >> field >> depth >> field >> field >> field >> field >> score >> field >> nodes;
             std::getline(words, rest);
             rest = rest.substr(rest.find(" pv") + 3);
         } else if (words >> depth >> score >> field >> nodes &&
@@ -164,9 +169,10 @@ void expectSameSearch(const std::vector<std::string>& xboardScript, const std::v
 TEST(UciSearch, GoDepthSearchesExactlyAsSdDoes) {
     for (const char* position : {ITALIAN, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
                                  "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"})
-        expectSameSearch({"force", std::string("setboard ") + position, "sd 4", "go"}, {fen(position), "go depth 4"});
+        expectSameSearch({"force", std::string("setboard ") + position, "sd 4", "go"},
+                         {NO_TABLE, fen(position), "go depth 4"});
     expectSameSearch({"new", "force", "e2e4", "e7e5", "g1f3", "b8c6", "sd 4", "go"},
-                     {NO_BOOK, "position startpos moves e2e4 e7e5 g1f3 b8c6", "go depth 4"});
+                     {NO_TABLE, NO_BOOK, "position startpos moves e2e4 e7e5 g1f3 b8c6", "go depth 4"});
 }
 
 const std::set<std::string> FIRST_BOOK_MOVES = {"g1f3", "c2c4", "d2d4", "e2e4", "g2g3", "a2a3"};
@@ -203,16 +209,25 @@ TEST(UciBook, AnswersFromTheInitialPositionAndItsMovesOnly) {
     std::set<std::string> continuations;
     for (int i = 0; i < candidates.size; ++i) continuations.insert(toText(candidates.moves[i]));
     for (int game = 0; game < 5; ++game) {
-        const std::string reply = answeredUciSession({"position startpos moves e2e4 c7c5 g1f3", "go depth 5"});
+        const std::string reply =
+            answeredUciSession({"position startpos moves e2e4 c7c5 g1f3", "go wtime 60000 btime 60000"});
         expectBookMoveWithItsLine(reply);
         EXPECT_TRUE(continuations.count(bestMoveOf(reply))) << reply;
     }
 
     // The book's one line cut short is reported as UCI reports what it
     // does not know.
-    EXPECT_TRUE(answeredUciSession({"position startpos moves a2a3", "go depth 1"})
+    EXPECT_TRUE(answeredUciSession({"position startpos moves a2a3", "go wtime 500 btime 500"})
                     .starts_with("info string Book error:*a2a3 a6a*\ninfo depth 1 "));
 
+    // A search with a limit of its own is what was asked for: searched, the
+    // book not asked.
+    for (const char* go : {"go depth 2", "go nodes 3000", "go movetime 50", "go mate 2", "go searchmoves e2e4 d2d4",
+                           "go depth 2 wtime 60000 btime 60000"}) {
+        const std::string out = uciSessionEndedAfter({"position startpos", go}, "info depth 2 ");
+        EXPECT_EQ(out.find("book move"), std::string::npos) << go << '\n' << out;
+        EXPECT_TRUE(out.starts_with("info depth 1 ")) << go << '\n' << out;
+    }
     // The same position as text, or with the book switched off, is searched.
     const std::string initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     EXPECT_EQ(iterations(answeredUciSession({fen(initialFen.c_str()), "go depth 2"})).size(), 2u);
@@ -270,8 +285,9 @@ std::string knightShuffle(int plies) {
 // Ten thousand moves fit (the fifty-move rule scores the root a draw); a list
 // longer than any game under the fifty-move rule can be is refused.
 TEST(UciPosition, TenThousandMovesAreTakenAndMoreThanAnyGameRefused) {
-    const std::string taken = answeredUciSession({NO_BOOK, knightShuffle(10000), "go depth 1"});
-    EXPECT_EQ(withoutTimes(taken), "info depth 1 score cp 0 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n");
+    const std::string taken = answeredUciSession({NO_TABLE, NO_BOOK, knightShuffle(10000), "go depth 1"});
+    EXPECT_EQ(withoutTimes(taken),
+              "info depth 1 seldepth 1 score cp 0 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n");
     const std::string refused =
         uciSession({NO_BOOK, "position startpos moves e2e4", knightShuffle(MAX_GAME_PLIES + 1)});
     EXPECT_EQ(refused,
@@ -299,27 +315,28 @@ TEST(UciPosition, ALineOverTheBoundIsAnUnknownCommand) {
               "info string unknown command position startpos moves g1f3 g8f6 f3g1 f...\n"
               "info string unknown command quit ...\n"
               "info string unknown command kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\n"
-              "info depth 1 score cp 0 nodes 26 nps _ time _ pv d7d5\nbestmove d7d5\n");
+              "info depth 1 seldepth 3 score cp 0 nodes 26 nps _ hashfull 0 time _ pv d7d5\nbestmove d7d5\n");
 }
 
 TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
     expectTranscripts({
         // Before any position: the initial one, from the book.
-        {{NO_BOOK, "go depth 1"}, "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+        {{NO_BOOK, "go depth 1"},
+         "info depth 1 seldepth 1 score cp 15 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n"},
         // Twice without stop: one answer each, in order.
         {{NO_BOOK, "go depth 1", "go depth 1"},
-         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"
-         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+         "info depth 1 seldepth 1 score cp 15 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n"
+         "info depth 1 seldepth 1 score cp 15 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n"},
         {{NO_BOOK, "go depth zero depth 0 nodes -5 wtime depth 1"},
          "info string go depth zero is not a number from 1 up, and is passed over\n"
          "info string go depth 0 is below 1, taken as 1\n"
          "info string go nodes -5 is below 1, taken as 1\n"
          "info string go wtime needs a number, and is passed over\n"
-         "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n"},
+         "info depth 1 seldepth 1 score cp 15 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n"},
         {{fen(MATE_IN_ONE), "go depth 1 sideways searchmoves d1d8 g2g3 movetime"},
          "info string go does not know sideways, and is passed over\n"
          "info string go movetime needs a number, and is passed over\n"
-         "info depth 1 score mate 1 nodes 3 nps _ time _ pv d1d8\nbestmove d1d8\n"},
+         "info depth 1 seldepth 1 score mate 1 nodes 3 nps _ hashfull 0 time _ pv d1d8\nbestmove d1d8\n"},
     });
 }
 
@@ -328,7 +345,8 @@ TEST(UciGo, EveryGoIsAnsweredOnceAndBadWordsArePassedOver) {
 // of 0 gives up the search at its first look at the clock; in the initial
 // position the first iteration is done by then.
 TEST(UciGo, LimitsOutOfRangeAreTakenAsTheNearestSoundValue) {
-    const std::string firstLook = "info depth 1 score cp 15 nodes 21 nps _ time _ pv d2d4\nbestmove d2d4\n";
+    const std::string firstLook =
+        "info depth 1 seldepth 1 score cp 15 nodes 21 nps _ hashfull 0 time _ pv d2d4\nbestmove d2d4\n";
     expectTranscripts({
         {{NO_BOOK, "go movetime -5"}, "info string go movetime -5 is below 0, taken as 0\n" + firstLook},
         {{NO_BOOK, "go movetime -99999999999999999999"},
@@ -455,7 +473,7 @@ TEST(UciLive, AnEndedInfiniteSearchWaitsForStop) {
         LiveSession live;
         live.send(fen(MATE_IN_ONE));
         live.send(go);
-        ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 "));
+        ASSERT_TRUE(live.waitFor("info depth 1 seldepth 1 score mate 1 "));
         live.send("isready");
         ASSERT_TRUE(live.waitFor("readyok"));
         EXPECT_EQ(live.outputBuffer.text().find("bestmove"), std::string::npos) << go;
@@ -475,7 +493,7 @@ TEST(UciLive, CommandsDuringASearchWaitForItsAnswer) {
     live.send("go depth 1");
     live.send("stop");
     ASSERT_TRUE(live.waitFor("bestmove "));
-    ASSERT_TRUE(live.waitFor("info depth 1 score mate 1 "));
+    ASSERT_TRUE(live.waitFor("info depth 1 seldepth 1 score mate 1 "));
     ASSERT_TRUE(live.waitFor("bestmove d1d8"));
 }
 

@@ -4,7 +4,8 @@
 # lines, fuzz_position feeds them to the position reader and then runs a
 # perft of depth 2 and the game-end check, fuzz_timed_search runs a search
 # with a clock of at most 100 ms on a position read from them and fails when
-# it outlasts its clock. Exits non-zero when any finds a crash, a hang, a
+# it outlasts its clock, fuzz_arguments reads them as the command line's
+# --elo, --seed and --hash. Exits non-zero when any finds a crash, a hang, a
 # leak, undefined behaviour or a broken board invariant; the input that
 # showed it is left in build/fuzz/artifacts/<target>/.
 #
@@ -63,4 +64,5 @@ run_target() {
 run_target protocol 4096 protocol "$@"
 run_target position 512 position "$@"
 run_target timed_search 512 position "$@"
+run_target arguments 256 arguments "$@"
 exit "$failed"

@@ -15,11 +15,15 @@ const ROOT = path.join(__dirname, '..', '..');
 const WASM_DIR = process.env.KESTROVA_WASM_DIR || path.join(ROOT, 'build', 'wasm');
 const RUNNER = path.join(WASM_DIR, 'kestrova-node.js');
 const NATIVE = process.env.KESTROVA_NATIVE;
-// BENCH_SIGNATURE of driver/bench.h, read by the script CI's other bench
-// checks use, so that the signature is written in one place.
-const BENCH_SIGNATURE = spawnSync('bash', [path.join(ROOT, 'tools', 'ci', 'bench_signature.sh')], {
-  encoding: 'utf8',
-}).stdout.trim();
+// The signatures of driver/bench.h, with the default table and without one,
+// read by the script CI's other bench checks use, so that each is written in
+// one place.
+const signatureOf = (...args) =>
+  spawnSync('bash', [path.join(ROOT, 'tools', 'ci', 'bench_signature.sh'), ...args], {
+    encoding: 'utf8',
+  }).stdout.trim();
+const BENCH_SIGNATURE = signatureOf();
+const TABLE_FREE_SIGNATURE = signatureOf('table-free');
 
 // A generous bound: the engine answers within milliseconds, a loaded CI
 // machine may take much longer to start a module.
@@ -84,12 +88,14 @@ class Session {
   }
 }
 
-test('the bench gives the signature', () => {
-  const run = spawnSync(process.execPath, [RUNNER, 'bench'], { encoding: 'utf8', timeout: 120000 });
-  assert.equal(run.status, 0, run.stderr);
-  const last = run.stdout.trimEnd().split('\n').pop();
-  assert.match(BENCH_SIGNATURE, /^\d+$/);
-  assert.match(last, new RegExp(`^${BENCH_SIGNATURE} nodes \\d+ nps$`));
+test('the bench gives the signatures, with the default table and without one', () => {
+  for (const [args, signature] of [[['bench'], BENCH_SIGNATURE], [['bench', '5', '0'], TABLE_FREE_SIGNATURE]]) {
+    const run = spawnSync(process.execPath, [RUNNER, ...args], { encoding: 'utf8', timeout: 120000 });
+    assert.equal(run.status, 0, run.stderr);
+    const last = run.stdout.trimEnd().split('\n').pop();
+    assert.match(signature, /^\d+$/);
+    assert.match(last, new RegExp(`^${signature} nodes \\d+ nps$`));
+  }
 });
 
 test('uci and go depth 5 give the handshake, thinking lines and a best move', async () => {
@@ -136,7 +142,7 @@ test('hostile input is answered, not obeyed, and the engine goes on', async () =
   engine.send('x'.repeat(1 << 20) + '\n');                     // a line of a megabyte
   engine.send('position fen 8/8/8/8 w - - 0 1\n');             // a position cut short
   engine.send('position startpos moves e2e5\n');               // an illegal move
-  engine.send('go depth 999999999999\n');                      // a number out of range
+  engine.send('go depth 999999999999 nodes 20000\n');          // a number out of range (searched, as a depth is)
   engine.send('isready\r\n');                                  // CR LF line ends
   const ready = await engine.waitFor(/^readyok$/);
   await engine.waitFor(/^bestmove /);
@@ -162,7 +168,7 @@ test('Hash at the most the module announces, and beyond it, is given', async () 
     'position startpos moves e2e4 c7c5\ngo depth 4\n');
   const best = await engine.waitFor(/^bestmove /, handshake);
   assert.deepEqual(engine.lines.slice(handshake + 1).filter((line) => line.startsWith('info string')),
-    [`info string option Hash takes 1 to ${most}: ${beyond} is taken as ${most}`]);
+    [`info string option Hash takes 0 to ${most}: ${beyond} is taken as ${most}`]);
   assert.ok(engine.lines.slice(handshake, best).includes('readyok'));
   engine.send('quit\n');
   assert.equal(await engine.finished(), 0);
