@@ -28,7 +28,7 @@ std::string gameText(const Board& board) {
 // Every line that continues the game votes for its next move.
 BookCandidates OpeningBook::candidates(Board& board, BookRemarks& remarks) const {
     BookCandidates found;
-    if (!enabled || board.hply > BOOK_HORIZON) return found;
+    if (board.hply > BOOK_HORIZON) return found;
     const std::string game = gameText(board);
     const std::size_t length = game.size();
     for (std::string_view line : OPENING_LINES) {

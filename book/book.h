@@ -33,8 +33,6 @@ struct BookCandidates {
 
 class OpeningBook {
 public:
-    // On at start-up and after "new"; off after "force" and "setboard".
-    bool enabled = true;
     // A book move for the board's game, or none. Only moves that makeMove
     // accepts are candidates; trying them reorders the piece lists as any
     // move tried does (search/root_moves.h), which the searches that follow a

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "board/board.h"
 #include "driver/engine.h"
 
 namespace kestrova {
@@ -50,13 +49,6 @@ constexpr std::string_view POSITIONS[] = {
     "6k1/8/6K1/6P1/8/8/8/8 w - - 0 1",
 };
 
-// The search's own output (book moves, thinking lines) is not the bench's.
-class Silent final : public SearchReporter {
-public:
-    void iterationDone(const IterationReport&) override {}
-    void remark(std::string_view) override {}
-};
-
 // printf-style formatting keeps the lines' widths without touching the
 // stream's own flags.
 template <typename... Args>
@@ -69,25 +61,25 @@ void printLine(std::ostream& out, const char* format, Args... args) {
 }  // namespace
 
 BenchResult runBench(int depth, std::ostream& out) {
-    Silent silent;
+    // The search's own output (book moves, thinking lines) is not the bench's.
+    SilentReporter silent;
     Engine engine(silent);
-    engine.book().enabled = false;
-    Board& board = engine.board();
-    Search& search = engine.search();
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.clockMs = 0;
 
     BenchResult result;
     const auto start = std::chrono::steady_clock::now();
     for (std::string_view fen : POSITIONS) {
-        board.newGame();
-        if (!board.setBoard(fen)) {
+        if (!engine.setPosition(fen)) {
             // Only an edit of the table above can get here; the total then
             // misses the signature and says so.
             printLine(out, "bad position %.*s", static_cast<int>(fen.size()), fen.data());
             continue;
         }
-        search.thinkToDepth(depth, 0, board);
-        printLine(out, "%12lld  %.*s", static_cast<long long>(search.nodes), static_cast<int>(fen.size()), fen.data());
-        result.nodes += search.nodes;
+        const std::int64_t nodes = engine.go(limits).nodes;
+        printLine(out, "%12lld  %.*s", static_cast<long long>(nodes), static_cast<int>(fen.size()), fen.data());
+        result.nodes += nodes;
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printLine(out, "depth %d  nodes %lld  time %.3f s  %.0f nodes/s", depth, static_cast<long long>(result.nodes),

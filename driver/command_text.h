@@ -68,4 +68,33 @@ bool parseNumber(std::string_view text, Integer& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// A number read against the bounds it is wanted in. A text of digits too long
+// for the type lies beyond the end its sign points to; the value is then, as
+// for any number outside the bounds, the nearest bound.
+template <typename Integer>
+struct BoundedNumber {
+    enum Reading { IN_RANGE, BELOW, ABOVE, NOT_A_NUMBER };
+    Reading reading = NOT_A_NUMBER;
+    bool tooLong = false;  // digits past what the type holds
+    Integer value = 0;     // held into the bounds; 0 when not a number
+};
+
+template <typename Integer>
+BoundedNumber<Integer> readBoundedNumber(std::string_view text, Integer least, Integer most) {
+    using Read = BoundedNumber<Integer>;
+    Read read;
+    Integer number = 0;
+    if (!parseNumber(text, number)) {
+        const bool negative = text.starts_with('-');
+        const std::string_view digits = text.substr(negative || text.starts_with('+') ? 1 : 0);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return read;
+        read.tooLong = true;
+        read.reading = negative ? Read::BELOW : Read::ABOVE;
+    } else {
+        read.reading = number < least ? Read::BELOW : number > most ? Read::ABOVE : Read::IN_RANGE;
+    }
+    read.value = read.reading == Read::BELOW ? least : read.reading == Read::ABOVE ? most : number;
+    return read;
+}
+
 }  // namespace kestrova

@@ -1,17 +1,18 @@
 #include "driver/program.h"
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/bench.h"
 #include "driver/command_text.h"
+#include "driver/options.h"
 #include "driver/uci_loop.h"
 #include "driver/version.h"
 #include "driver/xboard_loop.h"
@@ -38,7 +39,13 @@ constexpr std::string_view HELP_END =
     "  --seed N       the seed the level draws its choices from (1 to 2147483647),\n"
     "                 to replay the same moves; without it each run draws its own\n"
     "  --help         print this text and exit\n"
-    "  --version      print the version and exit\n";
+    "  --version      print the version and exit\n"
+    "\n"
+    "Under UCI the interface sets these options (setoption name NAME value VALUE):\n";
+constexpr std::string_view HELP_MANUAL =
+    "\n"
+    "The manual page tells the rest, both protocols and every option: man 6 kestrova\n"
+    "\n";
 
 // After "quit" an input reader (UCI's, or xboard's once it has analysed) may
 // still wait on the console: the loop lets it go, and the process ends without
@@ -48,7 +55,13 @@ constexpr std::string_view HELP_END =
     std::exit(0);
 }
 
-int speakProtocol(const kestrova::StrengthLevel& level) {
+// What setting the command line's options has to say goes to standard
+// error: standard output belongs to the protocol.
+void sayAboutOptions(const std::vector<std::string>& said) {
+    for (const std::string& line : said) std::cerr << "kestrova: " << line << '\n';
+}
+
+int speakProtocol(const std::vector<kestrova::OptionSetting>& settings) {
     // xboard interrupts engines that have not asked it not to; the engine
     // hears its commands as lines, so the signal has nothing to do here.
     std::signal(SIGINT, SIG_IGN);
@@ -57,16 +70,35 @@ int speakProtocol(const kestrova::StrengthLevel& level) {
     if (!kestrova::readCommandLine(std::cin, first)) return 0;
     if (kestrova::isUciCommand(first)) {
         kestrova::UciLoop uci(std::cin, std::cout);
-        uci.presetStrength(level);
+        sayAboutOptions(uci.presetOptions(settings));
         uci.continueAfter(first);
         uci.letInputGo();
         endWithoutTakingApart();
     }
     kestrova::XboardLoop xboard(std::cin, std::cout);
-    xboard.setStrength(level);
+    sayAboutOptions(xboard.presetOptions(settings));
     xboard.continueAfter(first);
     xboard.letInputGo();
     endWithoutTakingApart();
+}
+
+// One line per option of the table: its name, what it takes, its default.
+void printOptions(std::ostream& out) {
+    for (const kestrova::OptionRow& row : kestrova::optionRows()) {
+        std::string line = "  " + std::string(row.name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
+        switch (row.kind) {
+            case kestrova::OptionKind::SPIN:
+                line += std::to_string(row.least) + " to " + std::to_string(row.most) + ", default " +
+                        std::to_string(row.byDefault);
+                break;
+            case kestrova::OptionKind::CHECK:
+                line += std::string("true or false, default ") + (row.byDefault != 0 ? "true" : "false");
+                break;
+            case kestrova::OptionKind::BUTTON: line += "a button: acts at once"; break;
+        }
+        out << line << '\n';
+    }
 }
 
 // The closing line is the one distributed testers read the signature and
@@ -74,64 +106,18 @@ int speakProtocol(const kestrova::StrengthLevel& level) {
 int bench(int argc, char** argv) {
     int depth = kestrova::BENCH_DEFAULT_DEPTH;
     if (argc == 3) {
-        const std::string_view text = argv[2];
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), depth);
-        if (error != std::errc() || end != text.data() + text.size() || depth < 1 || depth >= kestrova::MAX_PLY) {
+        const auto read = kestrova::readBoundedNumber(std::string_view(argv[2]), 1, kestrova::MAX_PLY - 1);
+        if (read.reading != read.IN_RANGE) {
             std::cerr << "kestrova: bench depth must be a number from 1 to " << kestrova::MAX_PLY - 1 << '\n'
                       << USAGE << '\n';
             return 2;
         }
+        depth = read.value;
     }
     const kestrova::BenchResult result = kestrova::runBench(depth, std::cout);
     const double nps = result.seconds > 0 ? result.nodes / result.seconds : 0.0;
     std::cout << result.nodes << " nodes " << static_cast<long long>(nps) << " nps\n";
     return 0;
-}
-
-// A whole number written as the whole of the text.
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
-// "--elo N" and "--seed N", in any order, each at most once. A rating
-// outside the levels is taken as the nearest one, and said so on standard
-// error (standard output belongs to the protocol); anything else is refused.
-std::optional<kestrova::StrengthLevel> strengthArguments(int argc, char** argv) {
-    using kestrova::StrengthLevel;
-    StrengthLevel level;
-    bool eloGiven = false, seedGiven = false;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string_view flag = argv[i];
-        const bool isElo = flag == "--elo", isSeed = flag == "--seed";
-        if ((!isElo && !isSeed) || (isElo && eloGiven) || (isSeed && seedGiven)) {
-            std::cerr << "kestrova: unknown argument " << flag << '\n';
-            return std::nullopt;
-        }
-        const std::optional<std::int64_t> number = i + 1 < argc ? wholeNumber(argv[i + 1]) : std::nullopt;
-        if (isElo && !number) {
-            std::cerr << "kestrova: --elo needs a whole number, from " << StrengthLevel::LEAST_ELO << " to "
-                      << StrengthLevel::FULL_ELO << " (full strength)\n";
-            return std::nullopt;
-        }
-        if (isSeed && (!number || *number < 1 || *number > kestrova::UciOptions::MOST_SEED)) {
-            std::cerr << "kestrova: --seed needs a whole number from 1 to " << kestrova::UciOptions::MOST_SEED << '\n';
-            return std::nullopt;
-        }
-        if (isElo) {
-            level.limited = eloGiven = true;
-            level.elo =
-                static_cast<int>(std::clamp<std::int64_t>(*number, StrengthLevel::LEAST_ELO, StrengthLevel::FULL_ELO));
-            if (level.elo != *number)
-                std::cerr << "kestrova: --elo " << *number << " is taken as " << level.elo << '\n';
-        } else {
-            level.seed = static_cast<std::uint64_t>(*number);
-            seedGiven = true;
-        }
-    }
-    return level;
 }
 
 }  // namespace
@@ -141,18 +127,26 @@ namespace kestrova {
 int runProgram(int argc, char** argv) {
     if (argc == 1 || std::string_view(argv[1]).starts_with("--elo") ||
         std::string_view(argv[1]).starts_with("--seed")) {
-        const std::optional<StrengthLevel> level = strengthArguments(argc, argv);
-        if (!level) {
+        const auto settings = commandLineSettings(std::span<char* const>(argv + 1, argv + argc), std::cerr);
+        if (!settings) {
             std::cerr << USAGE << '\n';
             return 2;
         }
-        return speakProtocol(*level);
+        return speakProtocol(*settings);
     }
     const std::string_view argument = argv[1];
     if (argument == "bench" && argc <= 3) return bench(argc, argv);
     if (argc == 2 && argument == "--help") {
-        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END << USAGE << '\n';
+        std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << HELP << BENCH_SIGNATURE << HELP_END;
+        printOptions(std::cout);
+        std::cout << HELP_MANUAL << USAGE << '\n';
         return 0;
+    }
+    // The word refused is the first one no form of the command line has room
+    // for: after "bench" and its depth, the third.
+    if (argument == "bench") {
+        std::cerr << "kestrova: unknown argument " << argv[3] << '\n' << USAGE << '\n';
+        return 2;
     }
     if (argc == 2 && argument == "--version") {
         std::cout << ENGINE_NAME << ' ' << ENGINE_VERSION << '\n';

@@ -26,19 +26,6 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     return words;
 }
 
-// How a number word reads: a number, a whole number too long for any limit
-// (and which way), or no number at all.
-enum class Reading { NUMBER, TOO_LARGE, TOO_SMALL, NOT_A_NUMBER };
-
-template <typename Integer>
-Reading readWord(std::string_view word, Integer& value) {
-    if (parseNumber(word, value)) return Reading::NUMBER;
-    const bool negative = word.starts_with('-');
-    if (negative || word.starts_with('+')) word.remove_prefix(1);
-    if (word.empty() || word.find_first_not_of("0123456789") != std::string_view::npos) return Reading::NOT_A_NUMBER;
-    return negative ? Reading::TOO_SMALL : Reading::TOO_LARGE;
-}
-
 // Reads the number after a keyword into `value`, held between `least` and
 // `most`. A number below `least`, or too long to read, is taken as the
 // nearest value that can be, so that a bounded search stays bounded, and
@@ -53,25 +40,20 @@ void readNumber(const std::vector<std::string_view>& words, std::size_t& i, Inte
         problems.push_back("go " + keyword + " needs a number, and is passed over");
         return;
     }
-    Integer read = 0;
     const std::string_view word = words[++i];
     const std::string said = "go " + keyword + " " + quoted(word);
-    switch (readWord(word, read)) {
-        case Reading::NUMBER:
-            if (read >= least) {
-                value = std::min(read, most);
-                return;
-            }
-            [[fallthrough]];
-        case Reading::TOO_SMALL:
+    const BoundedNumber<Integer> read = readBoundedNumber(word, least, most);
+    switch (read.reading) {
+        case BoundedNumber<Integer>::IN_RANGE: value = read.value; return;
+        case BoundedNumber<Integer>::ABOVE:
+            value = most;
+            if (read.tooLong) problems.push_back(said + " is too large, taken as " + std::to_string(most));
+            return;
+        case BoundedNumber<Integer>::BELOW:
             value = least;
             problems.push_back(said + " is below " + std::to_string(least) + ", taken as " + std::to_string(least));
             return;
-        case Reading::TOO_LARGE:
-            value = most;
-            problems.push_back(said + " is too large, taken as " + std::to_string(most));
-            return;
-        case Reading::NOT_A_NUMBER:
+        case BoundedNumber<Integer>::NOT_A_NUMBER:
             problems.push_back(said + " is not a number from " + std::to_string(least) + " up, and is passed over");
             return;
     }

@@ -5,9 +5,7 @@
 #include <ostream>
 
 #include "board/notation.h"
-#include "board/perft.h"
 #include "driver/command_text.h"
-#include "driver/uci_options.h"
 #include "driver/uci_position.h"
 #include "driver/version.h"
 
@@ -46,7 +44,7 @@ CommandWord findCommand(std::string_view line) {
 UciLoop::UciLoop(std::istream& source, std::ostream& output)
     : in(source), out(output), reporter(output), engine(reporter) {
     engine.setInputHook(&input.attention(), &UciLoop::hearInput, this);
-    engine.board().generateMoves();
+    engine.newGame();
 }
 
 void UciLoop::run() {
@@ -72,7 +70,7 @@ bool UciLoop::handleLine(std::string_view line) {
     const std::string_view word = command.word;
     if (word == "uci") {
         out << "id name " << ENGINE_NAME << ' ' << ENGINE_VERSION << "\nid author the Kestrova developers\n";
-        UciOptions::announce(out);
+        Options::announce(out);
         out << "uciok\n";
     } else if (word == "isready") {
         out << "readyok\n";
@@ -100,9 +98,9 @@ bool UciLoop::handleLine(std::string_view line) {
 void UciLoop::info(std::string_view text) { out << "info string " << text << '\n'; }
 
 void UciLoop::setOption(std::string_view arguments) {
-    const bool wasChess960 = options.chess960;
-    for (const std::string& said : options.set(arguments, engine)) info(said);
-    if (options.chess960 != wasChess960) variantChanged();
+    const bool wasChess960 = options.values().chess960;
+    for (const std::string& said : options.set(arguments)) info(said);
+    if (options.values().chess960 != wasChess960) variantChanged();
 }
 
 // From now on castling is read and written in the new variant's form, and
@@ -111,58 +109,58 @@ void UciLoop::setOption(std::string_view arguments) {
 // the initial position, so that no position stands half in one variant.
 void UciLoop::variantChanged() {
     reporter.setCastlingText(castlingText());
-    const PositionSetup setup = setUpPosition(engine.board(), acceptedPosition, castlingText());
+    const PositionSetup setup = setUpPosition(engine, acceptedPosition, castlingText());
     if (setup.refusal.empty()) return;
-    info("the position cannot be read again with UCI_Chess960 " + std::string(options.chess960 ? "true" : "false") +
-         " (" + setup.refusal + "): the position is the initial one");
+    info("the position cannot be read again with UCI_Chess960 " +
+         std::string(options.values().chess960 ? "true" : "false") + " (" + setup.refusal +
+         "): the position is the initial one");
     acceptedPosition = "startpos";
     fromInitialPosition = true;
-    setUpPosition(engine.board(), acceptedPosition, castlingText());
+    setUpPosition(engine, acceptedPosition, castlingText());
 }
 
 // A refused command leaves the position that the last accepted one set up,
 // which is set up again from its own words.
 void UciLoop::setPosition(std::string_view arguments) {
-    const PositionSetup setup = setUpPosition(engine.board(), arguments, castlingText());
+    const PositionSetup setup = setUpPosition(engine, arguments, castlingText());
     if (setup.refusal.empty()) {
         acceptedPosition = arguments;
         fromInitialPosition = setup.fromInitialPosition;
         return;
     }
     info("position refused: " + setup.refusal + "; the position stays as it was");
-    setUpPosition(engine.board(), acceptedPosition, castlingText());
+    setUpPosition(engine, acceptedPosition, castlingText());
 }
 
 void UciLoop::go(std::string_view arguments) {
     std::string_view first;
     if (Words(arguments).next(first) && first == "perft") return perft(arguments);
-    GoCommand command = parseGo(arguments, engine.board().side);
+    GoCommand command = parseGo(arguments, engine.sideToMove());
     for (const std::string& problem : command.problems) info(problem);
     SearchLimits& limits = command.limits;
-    limits.multiPv = options.multiPv;
-    limits.moveOverheadMs = options.moveOverheadMs;
-    limits.strength = options.strength;
+    limits.multiPv = options.values().multiPv;
+    limits.moveOverheadMs = options.values().moveOverheadMs;
+    limits.strength = options.values().strength;
     limits.clockUse = ClockUse::TARGET_AND_LIMIT;
     chooseSearchMoves(command.searchMoveTexts, limits.searchMoves);
     infinite = limits.infinite;
     pondering = limits.ponder;
     stopHeard = false;
 
-    const bool hasMove = engine.firstLegalMove().has_value();
-    if (hasMove) {
-        search(limits);
+    limits.useBook = bookMayAnswer(limits);
+
+    EngineMove chosen;
+    if (engine.hasLegalMove()) {
+        chosen = search(limits);
     } else {
-        out << (engine.board().inCheck(engine.board().side) ? "info depth 0 score mate 0\n"
-                                                            : "info depth 0 score cp 0\n");
+        out << (engine.sideToMoveInCheck() ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     }
     // Under infinite and ponder UCI wants no answer before "stop", even from
     // a search that has ended by itself.
     if (!stopHeard && !quitHeard && (infinite || pondering)) waitForStop();
     if (quitHeard) return;
-    const std::optional<Move> move = hasMove ? engine.bestMove() : std::nullopt;
-    out << "bestmove " << (move ? toText(*move, castlingText()) : "0000");
-    if (const std::optional<Move> reply = move ? engine.search().expectedReply() : std::nullopt)
-        out << " ponder " << toText(*reply, castlingText());
+    out << "bestmove " << (chosen.move ? toText(*chosen.move, castlingText()) : "0000");
+    if (chosen.move && chosen.ponder) out << " ponder " << toText(*chosen.ponder, castlingText());
     out << '\n' << std::flush;
 }
 
@@ -180,53 +178,51 @@ void UciLoop::perft(std::string_view arguments) {
     }
     const std::string extra = joinWords(words.rest());
     if (!extra.empty()) info("go perft takes a depth alone: " + quoted(extra) + " is passed over");
-    Board& board = engine.board();
-    const std::int64_t total = perftDivided(board, depth, [&](const Move& move, std::int64_t leaves) {
+    const std::int64_t total = engine.perftDivided(depth, [&](const Move& move, std::int64_t leaves) {
         out << toText(move, castlingText()) << ": " << leaves << '\n';
     });
     out << "\nNodes searched: " << total << '\n';
-    board.generateMoves();
 }
 
 // Each text must name a legal move exactly as the engine writes it; one that
 // does not is left out, and a list with no legal move in it is no list.
 void UciLoop::chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen) {
     if (texts.empty()) return;
-    Board& board = engine.board();
     for (const std::string_view text : texts) {
-        const int index = findMove(board, text, castlingText());
-        if (index < 0 || toText(board.moveStack[index], castlingText()) != text ||
-            !board.tryMove(board.moveStack[index])) {
+        const std::optional<Move> move = engine.legalMoveNamed(text, castlingText());
+        if (!move) {
             info("searchmoves: " + quoted(text) + " is not a legal move here, and is left out");
             continue;
         }
-        if (!chosen.contains(board.moveStack[index])) chosen.moves[chosen.count++] = board.moveStack[index];
+        if (!chosen.contains(*move)) chosen.moves[chosen.count++] = *move;
     }
     if (chosen.count == 0) info("searchmoves names no legal move here: every move is searched");
 }
 
 // The book answers only for a game of standard chess that began at the
-// initial position and for a search that is to play; analysis, pondering
-// and several lines search. Its lines are standard chess's, so a Chess960
-// game, even one from the standard start, does without it.
-void UciLoop::search(const SearchLimits& limits) {
-    engine.book().enabled = options.ownBook && !options.chess960 && fromInitialPosition && !limits.infinite &&
-                            !limits.ponder && limits.multiPv == 1;
-    engine.go(limits);
-    if (engine.search().choseFromBook()) searchBookMove();
+// initial position and for a search that is to play; analysis, pondering,
+// several lines and a choice of moves search. Its lines are standard
+// chess's, so a Chess960 game, even one from the standard start, does
+// without it.
+bool UciLoop::bookMayAnswer(const SearchLimits& limits) const {
+    return options.values().ownBook && !options.values().chess960 && fromInitialPosition && !limits.infinite &&
+           !limits.ponder && limits.multiPv == 1 && limits.searchMoves.count == 0;
 }
 
 // A book move is played as the book chose it, with the line and score of a
-// short search of that move alone, as every move has its info line.
-void UciLoop::searchBookMove() {
-    const Move move = *engine.bestMove();
+// short search of that move alone, as every move has its info line; its
+// ponder move is that search's.
+EngineMove UciLoop::search(const SearchLimits& limits) {
+    const EngineMove chosen = engine.go(limits);
+    if (!chosen.fromBook) return chosen;
+    const Move move = *chosen.move;
     info("book move " + toText(move));
     SearchLimits look;
     look.depth = BOOK_LINE_DEPTH;
     look.nodes = BOOK_LINE_NODES;
     look.searchMoves.moves[0] = move;
     look.searchMoves.count = 1;
-    engine.go(look);
+    return engine.go(look);
 }
 
 // Once the input has ended the controller is gone and no one waits for the

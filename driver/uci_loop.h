@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <span>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 #include "driver/engine.h"
 #include "driver/input_queue.h"
 #include "driver/uci_go.h"
-#include "driver/uci_options.h"
+#include "driver/options.h"
 #include "driver/uci_report.h"
 
 namespace kestrova {
@@ -28,10 +29,11 @@ public:
     // The same after a first line ("uci") read by the caller.
     void continueAfter(std::string_view firstLine);
 
-    const Board& board() const { return engine.board(); }
-    // The strength options as the command line set them, before any
-    // "setoption".
-    void presetStrength(const StrengthLevel& level) { options.strength = level; }
+    // The engine itself, for the tests (tests/engine_door.h).
+    Engine& engineForTests() { return engine; }
+    // The options as the command line set them, before any "setoption";
+    // returns what is to be said about them.
+    std::vector<std::string> presetOptions(std::span<const OptionSetting> settings) { return options.apply(settings); }
     // Before the program ends at once: see InputQueue::letReaderGo.
     void letInputGo() { input.letReaderGo(); }
 
@@ -49,11 +51,11 @@ private:
     void perft(std::string_view arguments);
     // Castling as the variant played writes it.
     CastlingText castlingText() const {
-        return options.chess960 ? CastlingText::KING_TAKES_ROOK : CastlingText::KING_MOVE;
+        return options.values().chess960 ? CastlingText::KING_TAKES_ROOK : CastlingText::KING_MOVE;
     }
     void chooseSearchMoves(const std::vector<std::string_view>& texts, RootMoveChoice& chosen);
-    void search(const SearchLimits& limits);
-    void searchBookMove();
+    bool bookMayAnswer(const SearchLimits& limits) const;
+    EngineMove search(const SearchLimits& limits);
     void info(std::string_view text);
 
     // Input heard while searching, or while a finished search waits for
@@ -73,7 +75,7 @@ private:
     // when a later one is refused.
     std::string acceptedPosition = "startpos";
     bool fromInitialPosition = true;
-    UciOptions options;
+    Options options{engine};
 
     // The search in progress.
     bool infinite = false;

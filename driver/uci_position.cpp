@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "board/notation.h"
 #include "driver/command_text.h"
 
 namespace kestrova {
@@ -85,7 +84,7 @@ std::string checkFenFields(const std::string_view (&fields)[6], int count, Castl
 
 // Reads the text's fields up to "moves" or the end and sets the board up. A
 // Chess960 position has its castling field read again with its rooks' files.
-std::string setUpFen(Board& board, Words& words, bool& movesFollow, CastlingText castling) {
+std::string setUpFen(Engine& engine, Words& words, bool& movesFollow, CastlingText castling) {
     std::string_view fields[6];
     int count = 0;
     std::string_view word;
@@ -102,28 +101,24 @@ std::string setUpFen(Board& board, Words& words, bool& movesFollow, CastlingText
     if (!reason.empty()) return reason;
     std::string text(fields[0]);
     for (int i = 1; i < count; ++i) (text += ' ') += fields[i];
-    board.newGame();
-    if (!board.setBoard(text)) return "the engine cannot play the position " + quoted(text);
-    if (castling == CastlingText::KING_TAKES_ROOK) return board.setChess960Castling(count > 2 ? fields[2] : "-");
+    if (!engine.setPosition(text)) return "the engine cannot play the position " + quoted(text);
+    if (castling == CastlingText::KING_TAKES_ROOK) return engine.setChess960Castling(count > 2 ? fields[2] : "-");
     return {};
 }
 
 // A move must be named exactly as the engine would write it: a promotion
 // with its piece letter, anything else without one, castling in the form
 // of the variant played.
-std::string playMoves(Board& board, Words& words, CastlingText castling) {
+std::string playMoves(Engine& engine, Words& words, CastlingText castling) {
     std::string_view word;
     // The men of each side after the move before the last are what the
     // evaluation compares against, as the xboard side counts them after the
     // engine's own last move.
     bool baselineDue = false;
     while (words.next(word)) {
-        if (baselineDue) board.updateMenBaseline();
-        board.generateMoves();
-        if (board.historyFull()) return "more moves than the engine keeps a history for";
-        const int index = findMove(board, word, castling);
-        if (index < 0 || toText(board.moveStack[index], castling) != word ||
-            !board.playGameMove(board.moveStack[index]))
+        if (baselineDue) engine.noteMenBaseline();
+        if (engine.historyFull()) return "more moves than the engine keeps a history for";
+        if (engine.playMove(word, true, castling) != MovePlayed::PLAYED)
             return "the move " + quoted(word) + " is not legal here";
         baselineDue = true;
     }
@@ -132,7 +127,7 @@ std::string playMoves(Board& board, Words& words, CastlingText castling) {
 
 }  // namespace
 
-PositionSetup setUpPosition(Board& board, std::string_view arguments, CastlingText castling) {
+PositionSetup setUpPosition(Engine& engine, std::string_view arguments, CastlingText castling) {
     PositionSetup setup;
     Words words(arguments);
     std::string_view word;
@@ -140,19 +135,18 @@ PositionSetup setUpPosition(Board& board, std::string_view arguments, CastlingTe
     if (!words.next(word)) {
         setup.refusal = "position needs startpos or fen";
     } else if (word == "startpos") {
-        board.newGame();
+        engine.newGame();
         setup.fromInitialPosition = true;
         if (words.next(word)) {
             movesFollow = word == "moves";
             if (!movesFollow) setup.refusal = "after startpos only moves may follow, not " + quoted(word);
         }
     } else if (word == "fen") {
-        setup.refusal = setUpFen(board, words, movesFollow, castling);
+        setup.refusal = setUpFen(engine, words, movesFollow, castling);
     } else {
         setup.refusal = "position needs startpos or fen, not " + quoted(word);
     }
-    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(board, words, castling);
-    board.generateMoves();
+    if (setup.refusal.empty() && movesFollow) setup.refusal = playMoves(engine, words, castling);
     return setup;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/board.h"
 #include "board/notation.h"
+#include "driver/engine.h"
 
 namespace kestrova {
 
@@ -18,11 +18,10 @@ struct PositionSetup {
     std::string refusal;  // empty when every part was taken
 };
 
-// `arguments` is the line after the word "position". On success the board
-// holds the position with its moves as game history and its ply-0 moves
-// generated; on refusal the board is in no defined state. Under Chess960's
-// castling text the castling field may name the rooks' files, and castling
-// moves are the king taking its rook.
-PositionSetup setUpPosition(Board& board, std::string_view arguments, CastlingText castling);
+// `arguments` is the line after the word "position". On success the engine
+// holds the position with its moves as game history; on refusal it is in no
+// defined state. Under Chess960's castling text the castling field may name
+// the rooks' files, and castling moves are the king taking its rook.
+PositionSetup setUpPosition(Engine& engine, std::string_view arguments, CastlingText castling);
 
 }  // namespace kestrova

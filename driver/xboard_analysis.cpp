@@ -38,11 +38,11 @@ void XboardLoop::analyse() {
     limits.analysis = true;
     reporter.post = true;
     engine.setInputHook(&inputQueue->attention(), onInputWhileAnalysing, this);
-    engine.go(limits);
+    const bool stopped = engine.go(limits).stopped;
     engine.setInputHook(nullptr, nullptr, nullptr);
-    if (engine.search().stopped) return;
+    if (stopped) return;
     analysisDue = false;
-    if (engine.status().totalMoves == 0 && !resultSaid) resultSaid = checkGameEnd(engine.board(), out);
+    if (engine.status().totalMoves == 0 && !resultSaid) resultSaid = checkGameEnd(engine, out);
 }
 
 bool XboardLoop::onInputWhileAnalysing(void* loop) { return static_cast<XboardLoop*>(loop)->takeInputWhileAnalysing(); }
@@ -80,7 +80,7 @@ bool XboardLoop::stopsAnalysis(XboardCommand command, std::string_view line) con
         case XboardCommand::Remove:
         case XboardCommand::SetBoard:
         case XboardCommand::Exit: return true;
-        case XboardCommand::Move: return findMove(engine.board(), line) >= 0;
+        case XboardCommand::Move: return engine.namesAMove(line);
         default: return false;
     }
 }

@@ -145,16 +145,16 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Xboard:
         case XboardCommand::Otim: break;
         case XboardCommand::New:
-            engine.board().newGame();
-            regenerate();
+            engine.newGame();
+            positionChanged();
             game.engineSide = BLACK;
             game.movesDone = 0;  // a new game starts a new period of the control
-            engine.book().enabled = true;
+            followsBook = true;
             break;
         case XboardCommand::Quit: return false;
         case XboardCommand::Force:
             game.engineSide = EMPTY;
-            engine.book().enabled = false;
+            followsBook = false;
             break;
         case XboardCommand::White: setSide(WHITE); break;
         case XboardCommand::Black: setSide(BLACK); break;
@@ -171,7 +171,7 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
         case XboardCommand::Time:
             if (argument(line, value)) game.timeMs = static_cast<std::int64_t>(value) * 10;
             break;
-        case XboardCommand::Go: game.engineSide = engine.board().side; break;
+        case XboardCommand::Go: game.engineSide = engine.sideToMove(); break;
         case XboardCommand::Hint: hint(); break;
         case XboardCommand::Undo: takeBack(1); break;
         case XboardCommand::Remove: takeBack(2); break;
@@ -192,19 +192,15 @@ bool XboardLoop::execute(XboardCommand command, std::string_view line) {
     return true;
 }
 
-// After every change of position the ply-0 list holds its moves, so that the
-// opponent's moves can be looked up in it.
-void XboardLoop::regenerate() {
-    engine.board().generateMoves();
-    resultSaid = false;
-}
+// A new position has had no result line said.
+void XboardLoop::positionChanged() { resultSaid = false; }
 
 // Changing the side to move by hand also forgets the en-passant square: no
 // en-passant capture can be right afterwards, and a stale square would let
 // the generator take a pawn that is not there.
 void XboardLoop::setSide(int colour) {
-    engine.board().setSideToMove(colour);
-    regenerate();
+    engine.setSideToMove(colour);
+    positionChanged();
     game.engineSide = colour ^ 1;
 }
 
@@ -231,41 +227,37 @@ void XboardLoop::setLevel(std::string_view line) {
 void XboardLoop::setBoardFrom(std::string_view line) {
     constexpr std::size_t TEXT_START = 9;
     if (line.size() <= TEXT_START) return;
-    engine.board().newGame();
-    if (!engine.board().setBoard(line.substr(TEXT_START))) {
-        out << "Bad FEN!\n";
-        engine.board().newGame();
-    }
-    engine.book().enabled = false;
-    regenerate();
+    if (!engine.setPosition(line.substr(TEXT_START))) out << "Bad FEN!\n";
+    followsBook = false;
+    positionChanged();
 }
 
 // The move the line names; a text that names no generated move is not a move.
 void XboardLoop::playOpponentMove(std::string_view line) {
-    Board& b = engine.board();
-    const int chosen = findMove(b, line);
-    if (chosen < 0) {
-        out << "Unknown command: " << line << '\n';
-        return;
+    switch (engine.playMove(line, false)) {
+        case MovePlayed::NOT_A_MOVE: out << "Unknown command: " << line << '\n'; return;
+        case MovePlayed::ILLEGAL: out << "Illegal move: " << line << '\n'; return;
+        case MovePlayed::PLAYED: break;
     }
-    if (b.historyFull() || !b.playGameMove(b.moveStack[chosen])) {
-        out << "Illegal move: " << line << '\n';
-        return;
-    }
-    regenerate();
-    resultSaid = checkGameEnd(b, out);
+    positionChanged();
+    resultSaid = checkGameEnd(engine, out);
 }
 
 void XboardLoop::takeBack(int moves) {
-    Board& b = engine.board();
-    if (b.hply < moves) return;
-    for (int i = 0; i < moves; ++i) b.takeBackGameMove();
-    regenerate();
+    if (engine.takeBack(moves)) positionChanged();
+}
+
+// The book answers while the game follows it: from "new" until "force" or
+// "setboard".
+SearchLimits XboardLoop::gameLimits() const {
+    SearchLimits limits;
+    limits.useBook = followsBook;
+    return limits;
 }
 
 // The clock as the controller has set it; a clock of 0 is none set yet.
 SearchLimits XboardLoop::clockLimits() const {
-    SearchLimits limits;
+    SearchLimits limits = gameLimits();
     limits.clockMs = game.timeMs;
     limits.incrementMs = game.incrementMs;
     limits.movesPerControl = game.movesPerControl;
@@ -280,8 +272,8 @@ SearchLimits XboardLoop::clockLimits() const {
 // having the last word; without one the clock decides how deep, the move
 // having a target and a hard limit at full strength, as under UCI, with the
 // level's moves per period as the moves to go.
-void XboardLoop::chooseMove() {
-    SearchLimits limits;
+std::optional<Move> XboardLoop::chooseMove() {
+    SearchLimits limits = gameLimits();
     if (game.moveTimeMs != GameSettings::NO_MOVE_TIME) {
         limits.moveTimeMs = std::max(game.moveTimeMs - MOVE_TIME_MARGIN_MS, std::int64_t{0});
     } else {
@@ -289,35 +281,32 @@ void XboardLoop::chooseMove() {
         limits.clockUse = ClockUse::TARGET_AND_LIMIT;
     }
     if (game.maxDepth > 0) limits.depth = game.maxDepth;
-    limits.strength = strength;
+    limits.strength = options.values().strength;
     reporter.post = game.post;
-    engine.go(limits);
+    return engine.go(limits).move;
 }
 
 void XboardLoop::engineTurn() {
-    Board& b = engine.board();
-    while (!analysing && b.side == game.engineSide) {
+    while (!analysing && engine.sideToMove() == game.engineSide) {
         // A game longer than the history holds cannot go on, so no move is
         // searched for; resigning tells the controller so instead of leaving
         // it to wait for a move until the flag falls.
-        if (b.historyFull()) {
+        if (engine.historyFull()) {
             out << "resign\n" << std::flush;
             game.engineSide = EMPTY;
             return;
         }
-        chooseMove();
-        const std::optional<Move> move = engine.bestMove();
+        const std::optional<Move> move = chooseMove();
         if (!move) {
             game.engineSide = EMPTY;  // mated or stalemated: nothing to play
             return;
         }
         out << "move " << toText(*move) << '\n' << std::flush;
-        b.playGameMove(*move);
+        engine.playOwnMove(*move);
         ++game.movesDone;
         if (game.movesPerControl > 0 && game.movesDone >= game.movesPerControl) game.movesDone = 1;
-        regenerate();
-        b.updateMenBaseline();
-        resultSaid = checkGameEnd(b, out);
+        positionChanged();
+        resultSaid = checkGameEnd(engine, out);
     }
 }
 
@@ -329,10 +318,9 @@ void XboardLoop::hint() {
         analysisHint();
         return;
     }
-    if (engine.board().historyFull()) return;
+    if (engine.historyFull()) return;
     reporter.post = game.post;
-    engine.go(clockLimits());
-    if (const std::optional<Move> move = engine.bestMove()) out << "Hint: " << toText(*move) << '\n';
+    if (const std::optional<Move> move = engine.go(clockLimits()).move) out << "Hint: " << toText(*move) << '\n';
 }
 
 }  // namespace kestrova

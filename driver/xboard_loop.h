@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "driver/engine.h"
 #include "driver/input_queue.h"
+#include "driver/options.h"
 #include "driver/xboard_report.h"
 
 namespace kestrova {
@@ -80,26 +84,29 @@ public:
 
     const GameSettings& settings() const { return game; }
     bool inAnalysis() const { return analysing; }
-    Board& board() { return engine.board(); }
-    OpeningBook& book() { return engine.book(); }
-    const Search& searcher() const { return engine.search(); }
-    // The strength the engine plays its moves at (the command line's);
-    // analysis and hints are always at full strength.
-    void setStrength(const StrengthLevel& level) { strength = level; }
+    // Whether the book may answer the engine's next move.
+    bool bookMayAnswer() const { return followsBook; }
+    // The engine itself, for the tests (tests/engine_door.h).
+    Engine& engineForTests() { return engine; }
+    // The options as the command line set them: the strength the engine
+    // plays its moves at (analysis and hints are always at full strength).
+    // Returns what is to be said about them.
+    std::vector<std::string> presetOptions(std::span<const OptionSetting> settings) { return options.apply(settings); }
 
 private:
     XboardCommand commandOf(std::string_view line) const;
     bool execute(XboardCommand command, std::string_view line);
     bool nextLine(std::string& line);
-    void regenerate();
+    void positionChanged();
     void setSide(int colour);
     void setLevel(std::string_view line);
     void setBoardFrom(std::string_view line);
     void playOpponentMove(std::string_view line);
     void takeBack(int moves);
     void hint();
+    SearchLimits gameLimits() const;
     SearchLimits clockLimits() const;
-    void chooseMove();
+    std::optional<Move> chooseMove();
 
     // Analysis mode (xboard_analysis.cpp).
     void enterAnalysis();
@@ -116,8 +123,10 @@ private:
     XboardReporter reporter;
     Engine engine;
     GameSettings game;
-    StrengthLevel strength;
+    Options options{engine};
 
+    // Whether the game follows the book, so that the book may answer.
+    bool followsBook = true;
     // Whether the result line of the current position has been printed, so
     // that an analysis of a mated position says so only once.
     bool resultSaid = false;

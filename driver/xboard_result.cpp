@@ -1,34 +1,31 @@
 #include "driver/xboard_result.h"
 
 #include <ostream>
-
-#include "search/root_moves.h"
+#include <string_view>
 
 namespace kestrova {
 
-// The draw is claimed when the position stands for the fourth time. The
-// search's quick count of occupied squares is never below the exact count
-// (no castling, capture or pawn move lies between two equal positions), so
-// it spares the exact count's walk back through the game in most positions.
-bool checkGameEnd(Board& board, std::ostream& out) {
-    bool ended = true;
-    if (!firstLegalRootMove(board)) {
-        if (board.inCheck(board.side)) {
-            out << (board.side == WHITE ? "0-1 {White mated}\n" : "1-0 {Black mated}\n");
-        } else {
-            out << "1/2-1/2 {Stalemate}\n";
-        }
-    } else if (board.fifty > 3 && board.repetitions(3) == 3 && board.sameEarlierPositions() == 3) {
-        out << "1/2-1/2 {Draw by repetition}\n";
-    } else if (board.fifty >= 100) {
-        out << "1/2-1/2 {Draw by fifty move rule}\n";
-    } else if (board.insufficientMaterial()) {
-        out << "1/2-1/2 {Draw insufficient material}\n";
-    } else {
-        ended = false;
+namespace {
+
+std::string_view resultLine(GameEnd end) {
+    switch (end) {
+        case GameEnd::NONE: break;
+        case GameEnd::WHITE_MATED: return "0-1 {White mated}\n";
+        case GameEnd::BLACK_MATED: return "1-0 {Black mated}\n";
+        case GameEnd::STALEMATE: return "1/2-1/2 {Stalemate}\n";
+        case GameEnd::REPETITION: return "1/2-1/2 {Draw by repetition}\n";
+        case GameEnd::FIFTY_MOVES: return "1/2-1/2 {Draw by fifty move rule}\n";
+        case GameEnd::INSUFFICIENT_MATERIAL: return "1/2-1/2 {Draw insufficient material}\n";
     }
-    out.flush();
-    return ended;
+    return {};
+}
+
+}  // namespace
+
+bool checkGameEnd(Engine& engine, std::ostream& out) {
+    const std::string_view line = resultLine(engine.gameEnd());
+    out << line << std::flush;
+    return !line.empty();
 }
 
 }  // namespace kestrova

@@ -5,13 +5,13 @@
 
 #include <iosfwd>
 
-#include "board/board.h"
+#include "driver/engine.h"
 
 namespace kestrova {
 
-// Needs the ply-0 list of the current position; leaves the board as found,
-// up to the piece-list order that trying moves leaves (search/root_moves.h).
-// True when the game has ended and a result line was printed.
-bool checkGameEnd(Board& board, std::ostream& out);
+// Leaves the position as found, up to the piece-list order that trying moves
+// leaves (search/root_moves.h). True when the game has ended and a result
+// line was printed.
+bool checkGameEnd(Engine& engine, std::ostream& out);
 
 }  // namespace kestrova

@@ -29,6 +29,7 @@
 #include "driver/uci_position.h"
 #include "search/search.h"
 #include "tests/snapshot.h"
+#include "tests/engine_door.h"
 
 namespace kestrova::fuzz {
 
@@ -146,17 +147,18 @@ inline std::string replayCommands(std::string_view input) {
     if (readCommandLine(in, first) && isUciCommand(first)) {
         UciLoop loop(in, out);
         loop.continueAfter(first);
-        return checkFinalBoard(loop.board());
+        return checkFinalBoard(boardOf(loop));
     }
     in.clear();
     in.seekg(0);
     XboardLoop loop(in, out);
     loop.run();
-    return checkFinalBoard(loop.board());
+    return checkFinalBoard(boardOf(loop));
 }
 
-// A perft of depth 2 and the game-end check on the position a board holds.
-inline std::string checkPositionRead(Board& board) {
+// A perft of depth 2 and the game-end check on the position the engine holds.
+inline std::string checkPositionRead(Engine& engine) {
+    Board& board = EngineTestDoor::board(engine);
     if (!board.isConsistent()) return "setting the position up left a board that fails its consistency check";
 
     const Snapshot before = snapshotOf(board, ListOrder::AsSets);
@@ -167,7 +169,7 @@ inline std::string checkPositionRead(Board& board) {
 
     board.generateMoves();
     std::ostringstream out;
-    checkGameEnd(board, out);
+    checkGameEnd(engine, out);
     if (snapshotOf(board, ListOrder::AsSets) != before) return "checkGameEnd changed the position";
     const std::string verdict = out.str();
     const bool noMoveLeft =
@@ -196,14 +198,15 @@ inline std::string_view castlingFieldOf(std::string_view text) {
 // Chess960 position, its castling field naming rooks by their files, which
 // gives the initial position again when the rights cannot hold.
 inline std::string replayPosition(std::string_view text) {
-    HistoryTable noHistory = {};
-    const auto board = std::make_unique<Board>(noHistory);
+    SilentReporter silent;
+    Engine engine(silent);
+    Board* const board = &EngineTestDoor::board(engine);
     board->setBoard(text);
-    if (const std::string problem = checkPositionRead(*board); !problem.empty()) return problem;
+    if (const std::string problem = checkPositionRead(engine); !problem.empty()) return problem;
 
     board->newGame();
     if (board->setBoard(text) && !board->setChess960Castling(castlingFieldOf(text)).empty()) board->newGame();
-    return checkPositionRead(*board);
+    return checkPositionRead(engine);
 }
 
 // A search with a clock must end within its share of the clock however much
@@ -228,9 +231,8 @@ inline std::string replaySearchWithClock(std::string_view input) {
     std::ostringstream out;
     XboardReporter reporter(out);
     Engine engine(reporter);
-    engine.book().enabled = false;
-    Board* const board = &engine.board();
-    Search* const search = &engine.search();
+    Board* const board = &EngineTestDoor::board(engine);
+    Search* const search = &EngineTestDoor::search(engine);
     board->setBoard(input.substr(2));  // a refused text leaves the initial position, searched as well
     const Snapshot before = snapshotOf(*board, ListOrder::AsSets);
     const bool hasLegalMove = perft(*board, 1) > 0;
@@ -322,18 +324,19 @@ inline std::string replayProtocolClock(std::string_view input) {
 
     // The position as the protocol takes it, a refused one as its own
     // starting point: UCI's initial position, or xboard's after "Bad FEN!".
-    HistoryTable noHistory = {};
-    const auto position = std::make_unique<Board>(noHistory);
+    SilentReporter silent;
+    Engine reference(silent);
+    Board* const position = &EngineTestDoor::board(reference);
     std::ostringstream out;
     std::string problem;
     const std::int64_t start = nowMs();
     if (kind <= 4) {
-        if (!setUpPosition(*position, "fen " + text, CastlingText::KING_MOVE).refusal.empty())
-            setUpPosition(*position, "startpos", CastlingText::KING_MOVE);
+        if (!setUpPosition(reference, "fen " + text, CastlingText::KING_MOVE).refusal.empty())
+            setUpPosition(reference, "startpos", CastlingText::KING_MOVE);
         std::istringstream in("position fen " + text + "\n" + detail::uciClocks(kind, n) + "\n");
         UciLoop loop(in, out);
         loop.run();
-        problem = checkFinalBoard(loop.board());
+        problem = checkFinalBoard(boardOf(loop));
         if (!detail::answersThePosition(*position, detail::answerIn(out.str(), "bestmove")))
             problem = "the answer is not one of the position's moves, or not the only answer";
     } else {
@@ -343,7 +346,7 @@ inline std::string replayProtocolClock(std::string_view input) {
         std::istringstream in(script + "setboard " + text + "\ngo\n");
         XboardLoop loop(in, out);
         loop.run();
-        problem = checkFinalBoard(loop.board());
+        problem = checkFinalBoard(boardOf(loop));
         if (!detail::answersThePosition(*position, detail::answerIn(out.str(), "move")))
             problem = "the move played is not one of the position's moves, or not the only one";
     }

@@ -9,7 +9,7 @@ namespace kestrova {
 // it has finished, the illegal ones among them skipped.
 int Search::movesFinishedAtRoot(int slot) const {
     int finished = 0;
-    for (int i = 0; i < slot; ++i) finished += static_cast<int>(rootMoves.contains(board->moveStack[i]));
+    for (int i = 0; i < slot; ++i) finished += static_cast<int>(root.isLegal(board->moveStack[i]));
     return finished;
 }
 
@@ -19,7 +19,7 @@ int Search::movesFinishedAtRoot(int slot) const {
 SearchStatus Search::status() const {
     SearchStatus now;
     now.nodes = nodes;
-    now.totalMoves = rootMoves.size();
+    now.totalMoves = root.legalCount();
     if (!analysing) {
         now.elapsedMs = analysisEndMs - startTime;
         now.depth = iterationDepth - 1;
@@ -27,7 +27,7 @@ SearchStatus Search::status() const {
     }
     now.elapsedMs = nowMs() - startTime;
     now.depth = iterationDepth;
-    now.movesLeft = rootMoves.size();
+    now.movesLeft = root.legalCount();
     if (board->hply <= rootHistoryLength) return now;
     const Move& searched = board->history[rootHistoryLength].move;
     int slot = 0;

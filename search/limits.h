@@ -74,9 +74,12 @@ struct SearchLimits {
     // move time applies from there) or stops it.
     bool infinite = false;
     bool ponder = false;
-    // xboard's analysis: every depth to the deepest, no end at a mate, no
-    // book, and the legal root moves kept for the status it is asked for.
+    // xboard's analysis: every depth to the deepest, no end at a mate, and
+    // the legal root moves kept for the status it is asked for.
     bool analysis = false;
+    // Whether a book move, when the book knows one, is played without a
+    // search. Each front end decides it in one place.
+    bool useBook = false;
 
     // The best root moves to show, each with its own line and a true score
     // (1: the best move alone), and the root moves to choose among.

@@ -43,4 +43,11 @@ protected:
     ~SearchReporter() = default;
 };
 
+// The reporter of a search no one reads: the bench's, a tool's, a test's.
+class SilentReporter final : public SearchReporter {
+public:
+    void iterationDone(const IterationReport&) override {}
+    void remark(std::string_view) override {}
+};
+
 }  // namespace kestrova

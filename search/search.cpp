@@ -83,7 +83,7 @@ int Search::searchRoot(int depth) {
     int legalMoves = 0;
     for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
         pickMove(i);
-        if (rootFiltered && !rootMoveAllowed(b.moveStack[i])) continue;
+        if (root.filtered() && !root.allowed(b.moveStack[i])) continue;
         if (!b.makeMove(b.moveStack[i])) continue;
         announceRootMove(b.moveStack[i], ++legalMoves);
         const int value = -search(-MATE_SCORE, -alpha, depth - 1);

@@ -13,6 +13,7 @@
 #include "search/report.h"
 #include "search/root_moves.h"
 #include "search/score.h"
+#include "search/strength.h"
 #include "search/time_manager.h"
 
 namespace kestrova {
@@ -44,8 +45,8 @@ public:
     Search(OpeningBook& book, SearchReporter& reporter);
 
     // Chooses a move for the board as the limits ask, reporting every
-    // iteration it finishes. A book move, when the book is on and knows one,
-    // is chosen without a search (never in an analysis).
+    // iteration it finishes. A book move, when the limits allow one and the
+    // book knows one, is chosen without a search.
     void go(const SearchLimits& limits, Board& board);
     // go to a fixed depth, with a clock when timeMs is not 0: the bench's
     // and the tests' search.
@@ -70,6 +71,10 @@ public:
     std::optional<Move> expectedReply() const;
     // Whether the last search's move came from the book.
     bool choseFromBook() const { return bookMoveChosen; }
+    // The level the last search played at, none at full strength; and the
+    // move's budget its answer may take a share of, 0 when it has none.
+    const Level* playedAtLevel() const { return level ? &*level : nullptr; }
+    std::int64_t moveBudgetMs() const { return time.budgetMs(); }
 
     // The search itself, on `board` at its current ply; searchRoot at the
     // root, with the whole window.
@@ -101,24 +106,11 @@ public:
     bool stopped = false;
 
 private:
-    // One line of a search that shows several: its principal variation and
-    // its score at the depth it was last searched to.
-    struct RootLine {
-        Move pv[MAX_PLY] = {};
-        int pvLength = 0;
-        int score = 0;
-    };
-
     bool probeBook();
     void startSearch(const SearchLimits& limits, Board& searched);
-    void chooseRootMoves(const SearchLimits& limits, int linesWanted);
-    void playAtLevel(const SearchLimits& limits);
-    void chooseLevelLine();
-    void answerLikeAPerson(const SearchLimits& limits);
-    bool rootMoveAllowed(const Move& move) const;
+    void playLevelLine();
     int searchIteration();
     int searchLines();
-    void keepLine(RootLine& line, int score) const;
     void deepen();
     void keepAMoveAfterStop();
     void reportChosenMove(bool moveFound);
@@ -137,34 +129,17 @@ private:
     InputHook inputHook = nullptr;
     void* inputOwner = nullptr;
 
-    // What an analysis keeps for its status, set once at its start so that
-    // the search itself does no bookkeeping: the legal root moves and the
+    // The root's moves: those the search may play, their lines, and for an
+    // analysis the legal ones, for its status. An analysis also keeps the
     // history length at the root, where the move being searched is recorded
-    // while it is on the board. The time of the end freezes the status of a
+    // while it is on the board; the time of its end freezes the status of a
     // finished analysis.
-    RootMoves rootMoves;
+    RootMoves root;
     int rootHistoryLength = 0;
 
-    // The root moves this search may play (all, or the controller's
-    // choice), and while several lines are searched, those already found
-    // at this depth, which the next line's search leaves out. A plain
-    // search filters nothing, and its root searches every move.
-    RootMoveChoice chosenMoves;
-    Move linesFound[MAX_LINES] = {};
-    int linesFoundCount = 0;
-    bool rootFiltered = false;
-    int lineCount = 1;
-    bool numberLines = false;  // several lines were asked for
-    RootLine lines[MAX_LINES];
-    RootLine nextLines[MAX_LINES];
-    int shownLines = 1;  // the lines reported: those asked for, not those a level weighs
-
-    // A search at a level below full strength: what the level allows, and
-    // the deepest iteration it may begin.
-    bool weakened = false;
-    LevelPlan levelPlan;
-    int deepestAllowed = MAX_PLY;
-    std::uint64_t levelSeed = 0;
+    // A search at a level below full strength, from the start of the
+    // search on.
+    std::optional<Level> level;
 
     // The score of the root's best move so far in the iteration in
     // progress, the best line the last report gave, and whether the book

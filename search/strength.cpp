@@ -28,6 +28,10 @@ constexpr LevelRow LEVELS[] = {
     {1200, {3, 10000, 3, 80, 150, 45}},  {1400, {4, 40000, 3, 45, 90, 47}}, {1600, {6, 215000, 3, 23, 48, 50}},
     {1800, {8, 1000000, 2, 10, 25, 50}},
 };
+// Nor longer than this, at the slowest controls: a player waiting minutes for
+// a move found in a few milliseconds is no longer served by the likeness.
+constexpr std::int64_t LONGEST_ANSWER_MS = 30000;
+
 int between(int low, int high, double t) { return static_cast<int>(std::lround(low + (high - low) * t)); }
 
 }  // namespace
@@ -69,6 +73,23 @@ int chooseLine(const int* scores, int count, const LevelPlan& plan, std::uint64_
         if (weights[k] > 0 && draw < 0) return k;
     }
     return 0;
+}
+
+Level::Level(const StrengthLevel& strength) : plan(planFor(strength.elo)), seed(seedOrRunSeed(strength.seed)) {}
+
+int Level::linesToSearch(int asked) const { return std::max(asked, plan.lines); }
+
+int Level::chooseLine(const int* scores, int count, std::uint64_t positionKey, std::int64_t nodes) const {
+    if (count < 2) return 0;
+    const auto nodeBits = static_cast<std::uint64_t>(nodes);
+    return kestrova::chooseLine(scores, count, plan, mixBits(seed ^ mixBits(positionKey ^ mixBits(nodeBits))));
+}
+
+std::int64_t Level::answerAfterMs(std::int64_t budgetMs, std::int64_t nodes) const {
+    const double share =
+        plan.thinkPercent / 100.0 * (0.6 + 0.8 * unitDraw(mixBits(seed ^ static_cast<std::uint64_t>(nodes))));
+    const auto wait = static_cast<std::int64_t>(static_cast<double>(budgetMs) * share);
+    return std::min(wait, LONGEST_ANSWER_MS);
 }
 
 // One seed for the whole run, from the clock, for levels given none.

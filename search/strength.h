@@ -38,6 +38,39 @@ struct LevelPlan {
 
 LevelPlan planFor(int elo);
 
+// How far a level may search: its deepest iteration, and the nodes it may
+// count once its first depth is whole, so that it always has lines to choose
+// among.
+struct LevelBounds {
+    int depth = 0;
+    std::int64_t nodesAfterFirstDepth = 0;
+};
+
+// A level as the search meets it, at three points: how many root lines it
+// searches, how far, and which of the lines it plays. And, once the search
+// has returned, how long it takes to answer.
+class Level {
+public:
+    explicit Level(const StrengthLevel& strength);
+
+    // The lines to search when `asked` are to be shown: the level weighs
+    // at least its own number of them.
+    int linesToSearch(int asked) const;
+    LevelBounds bounds() const { return {plan.depth, plan.nodes}; }
+    // The line to play among `count` root lines scored best first. The draw
+    // depends on the seed, the position and the search alone, so that the
+    // same seed plays the same moves again.
+    int chooseLine(const int* scores, int count, std::uint64_t positionKey, std::int64_t nodes) const;
+    // How long after the search began a person at this level answers, given
+    // the move's budget (at least 1 ms): a share of it that varies from move
+    // to move, never beyond a limit a person waiting would still accept.
+    std::int64_t answerAfterMs(std::int64_t budgetMs, std::int64_t nodes) const;
+
+private:
+    LevelPlan plan;
+    std::uint64_t seed;
+};
+
 // The line to play among `count` root lines scored best first: each one
 // within the plan's worst loss of the best is drawn with a weight that falls
 // with its loss; `random` is a uniform 64-bit draw.

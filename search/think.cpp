@@ -4,7 +4,6 @@
 // cuts the first one short.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "book/book.h"
 #include "eval/evaluate.h"
@@ -17,15 +16,6 @@ namespace {
 // A search shows which root move it is on only once it has run this long:
 // before that the moves go by too fast to read.
 constexpr std::int64_t ANNOUNCE_ROOT_MOVES_AFTER_MS = 1000;
-// A level never waits for more than this share of the clock, whatever the
-// move's budget: near the end of a period the budget is half of it.
-constexpr std::int64_t LEVEL_WAIT_CLOCK_SHARE = 8;
-// Nor longer than this, at the slowest controls: a player waiting minutes for
-// a move found in a few milliseconds is no longer served by the likeness.
-constexpr std::int64_t LEVEL_LONGEST_WAIT_MS = 30000;
-// How often a level that waits to answer looks for input.
-constexpr auto LEVEL_WAIT_STEP = std::chrono::milliseconds(2);
-
 }  // namespace
 
 std::int64_t nowMs() {
@@ -70,60 +60,35 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
         for (int& score : row) score = 0;
 }
 
+// A level keeps to the move's budget, whatever clock rule the limits ask
+// for: its time is a person's.
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
-    bookMoveChosen = !limits.analysis && limits.searchMoves.count == 0 && probeBook();
+    level.reset();
+    bookMoveChosen = limits.useBook && probeBook();
     if (bookMoveChosen) return;
-    startSearch(limits, searched);
-    weakened = !limits.analysis && limits.strength.weakens();
-    deepestAllowed = MAX_PLY;
-    if (weakened) {
-        levelPlan = planFor(limits.strength.elo);
-        deepestAllowed = levelPlan.depth;
+    if (!limits.analysis && limits.strength.weakens()) level.emplace(limits.strength);
+    if (level) {
+        SearchLimits budgeted = limits;
+        budgeted.clockUse = ClockUse::BUDGET;
+        startSearch(budgeted, searched);
+    } else {
+        startSearch(limits, searched);
     }
-    chooseRootMoves(limits, weakened ? std::max(limits.multiPv, levelPlan.lines) : limits.multiPv);
+    root.start(searched, limits.searchMoves, level ? level->linesToSearch(limits.multiPv) : limits.multiPv,
+               limits.multiPv, limits.analysis);
     if (!limits.analysis) {
         deepen();
         if (stopped) keepAMoveAfterStop();
-        if (weakened) playAtLevel(limits);
+        if (level) playLevelLine();
         return;
     }
-    rootMoves.collect(searched);
     rootHistoryLength = searched.hply;
     analysing = true;
     iterationDepth = 1;
-    if (rootMoves.size() > 0) deepen();
+    if (root.legalCount() > 0) deepen();
     analysing = false;
     analysisEndMs = nowMs();
-}
-
-// A plain search (one line, every move) filters nothing at the root and
-// tries no move before its first iteration. Several lines are as many as
-// there are legal moves to choose among, at most.
-void Search::chooseRootMoves(const SearchLimits& limits, int linesWanted) {
-    chosenMoves = limits.searchMoves;
-    linesFoundCount = 0;
-    lineCount = 1;
-    if (linesWanted > 1) {
-        Board& b = *board;
-        b.generateMoves();
-        int choices = 0;
-        for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i)
-            if ((chosenMoves.count == 0 || chosenMoves.contains(b.moveStack[i])) && b.tryMove(b.moveStack[i]))
-                ++choices;
-        lineCount = std::clamp(std::min(linesWanted, MAX_LINES), 1, std::max(choices, 1));
-    }
-    numberLines = limits.multiPv > 1;
-    shownLines = numberLines ? std::min(limits.multiPv, lineCount) : 1;
-    rootFiltered = chosenMoves.count > 0 || lineCount > 1;
-    for (int i = 0; i < lineCount; ++i) lines[i].pvLength = 0;
-}
-
-bool Search::rootMoveAllowed(const Move& move) const {
-    if (chosenMoves.count > 0 && !chosenMoves.contains(move)) return false;
-    for (int i = 0; i < linesFoundCount; ++i)
-        if (linesFound[i].sameMove(move)) return false;
-    return true;
 }
 
 void Search::thinkToDepth(int maxDepth, std::int64_t timeMs, Board& searched) {
@@ -153,41 +118,35 @@ int Search::searchIteration() {
 // find more than an earlier one (a deeper look below a move left out), they
 // are put in order.
 int Search::searchLines() {
+    const int lineCount = root.lineCount();
     if (lineCount == 1) return searchIteration();
     for (int k = 0; k < lineCount; ++k) {
-        linesFoundCount = k;
-        std::copy(lines[k].pv, lines[k].pv + lines[k].pvLength, pv[0]);
-        std::fill(pv[0] + lines[k].pvLength, pv[0] + MAX_PLY, Move{});
+        root.beginLine(k);
+        const RootLine& previous = root.line(k);
+        std::copy(previous.pv, previous.pv + previous.pvLength, pv[0]);
+        std::fill(pv[0] + previous.pvLength, pv[0] + MAX_PLY, Move{});
         const int score = searchIteration();
         if (stopped) break;
-        keepLine(nextLines[k], score);
-        linesFound[k] = nextLines[k].pv[0];
+        root.keepLine(k, pv[0], pvLength[0], score);
     }
-    const int found = linesFoundCount;
-    linesFoundCount = 0;
     if (stopped) {
         // The lines of the depth before stand, the best line's move played;
         // in the first depth, the best line if it was found.
-        const RootLine& best = lines[0].pvLength > 0 ? lines[0] : nextLines[0];
-        if (lines[0].pvLength > 0 || found > 0) {
+        const bool foundAny = root.linesFoundThisDepth() > 0;
+        root.interruptDepth();
+        const RootLine& best = root.line(0).pvLength > 0 ? root.line(0) : root.foundLine(0);
+        if (root.line(0).pvLength > 0 || foundAny) {
             std::copy(best.pv, best.pv + best.pvLength, pv[0]);
             pvLength[0] = best.pvLength;
             rootScore = best.score;
         }
         return 0;
     }
-    std::stable_sort(nextLines, nextLines + lineCount,
-                     [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
-    std::copy(nextLines, nextLines + lineCount, lines);
-    std::copy(lines[0].pv, lines[0].pv + lines[0].pvLength, pv[0]);
-    pvLength[0] = lines[0].pvLength;
-    return lines[0].score;
-}
-
-void Search::keepLine(RootLine& line, int score) const {
-    std::copy(pv[0], pv[0] + pvLength[0], line.pv);
-    line.pvLength = pvLength[0];
-    line.score = score;
+    root.finishDepth();
+    const RootLine& best = root.line(0);
+    std::copy(best.pv, best.pv + best.pvLength, pv[0]);
+    pvLength[0] = best.pvLength;
+    return best.score;
 }
 
 // Every iteration from the first, which always begins so that there is
@@ -197,7 +156,8 @@ void Search::keepLine(RootLine& line, int score) const {
 // depth's); the moves it finished at the root stand.
 void Search::deepen() {
     std::int64_t lastIterationMs = 0;
-    const int deepest = std::min(time.maxDepth(), deepestAllowed);
+    const LevelBounds bounds = level ? level->bounds() : LevelBounds{MAX_PLY, NEVER};
+    const int deepest = std::min(time.maxDepth(), bounds.depth);
     for (iterationDepth = 1; iterationDepth <= deepest; ++iterationDepth) {
         if (iterationDepth > 1 && time.pace() == SearchPace::CLOCK &&
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
@@ -211,9 +171,7 @@ void Search::deepen() {
         lastFinishedPvLength = pvLength[0];
         lastFinishedDepth = iterationDepth;
         report(score);
-        // A level's node allowance begins to count once its first depth is
-        // whole, so that it always has lines to choose among.
-        if (weakened) nodeLimit = std::min(nodeLimit, levelPlan.nodes);
+        if (level) nodeLimit = std::min(nodeLimit, bounds.nodesAfterFirstDepth);
         if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
     }
 }
@@ -232,15 +190,10 @@ void Search::keepAMoveAfterStop() {
         reportChosenMove(true);
         return;
     }
-    Board& b = *board;
-    for (int i = b.firstMoveOfPly(); i < b.endOfPly(); ++i) {
-        const Move& move = b.moveStack[i];
-        if (rootMoveAllowed(move) && b.tryMove(move)) {
-            pv[0][0] = move;
-            pvLength[0] = 1;
-            reportChosenMove(false);
-            return;
-        }
+    if (const std::optional<Move> move = root.firstPlayable(*board)) {
+        pv[0][0] = *move;
+        pvLength[0] = 1;
+        reportChosenMove(false);
     }
 }
 
@@ -260,7 +213,7 @@ void Search::reportChosenMove(bool moveFound) {
     chosen.elapsedMs = nowMs() - startTime;
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
-    chosen.numbered = numberLines;
+    chosen.numbered = root.numbered();
     if (moveFound) {
         chosen.score = rootScore;
         chosen.bound = ScoreBound::LOWER;
@@ -276,11 +229,11 @@ void Search::announceRootMove(const Move& move, int number) {
 }
 
 void Search::report(int score) {
-    if (lineCount == 1) {
+    if (root.lineCount() == 1) {
         reportLine(iterationDepth, pv[0], pvLength[0], score, 0);
     } else {
-        for (int k = 0; k < shownLines; ++k)
-            reportLine(iterationDepth, lines[k].pv, lines[k].pvLength, lines[k].score, k);
+        for (int k = 0; k < root.shownLines(); ++k)
+            reportLine(iterationDepth, root.line(k).pv, root.line(k).pvLength, root.line(k).score, k);
     }
     std::copy(pv[0], pv[0] + pvLength[0], lastReportedLine);
     lastReportedLength = pvLength[0];
@@ -290,7 +243,7 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     IterationReport finished;
     finished.depth = depth;
     finished.line = index;
-    finished.numbered = numberLines;
+    finished.numbered = root.numbered();
     finished.score = score;
     finished.nodes = nodes;
     finished.elapsedMs = nowMs() - startTime;
@@ -299,62 +252,26 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     reporter.iterationDone(finished);
 }
 
-// A level plays one of the lines of its last finished depth, and answers
-// after a share of its budget, as a person at the board would.
-void Search::playAtLevel(const SearchLimits& limits) {
-    levelSeed = seedOrRunSeed(limits.strength.seed);
-    chooseLevelLine();
-    answerLikeAPerson(limits);
-}
-
-// The draw depends on the seed and on the position and search alone, so that
-// the same seed plays the same moves again.
-void Search::chooseLevelLine() {
+// A level plays one of the lines of its last finished depth. The line
+// played is reported last, so that the move answered heads it.
+void Search::playLevelLine() {
     int scores[MAX_LINES];
     int count = 0;
-    while (count < lineCount && lines[count].pvLength > 0) {
-        scores[count] = lines[count].score;
+    while (count < root.lineCount() && root.line(count).pvLength > 0) {
+        scores[count] = root.line(count).score;
         ++count;
     }
-    if (count < 2) return;
     const std::uint64_t position = board->pawnKey ^ (static_cast<std::uint64_t>(board->hply) << 48);
-    const int chosen = chooseLine(scores, count, levelPlan, mixBits(levelSeed ^ mixBits(position ^ mixBits(nodes))));
+    const int chosen = level->chooseLine(scores, count, position, nodes);
     if (chosen == 0) return;
-    const RootLine& line = lines[chosen];
+    const RootLine& line = root.line(chosen);
     std::copy(line.pv, line.pv + line.pvLength, pv[0]);
     pvLength[0] = line.pvLength;
-    // The line played is reported last, so that the move answered heads it.
     // With several lines asked for, it keeps its rank when that is one of
     // the lines shown, and else takes the last of them: the controller has
     // slots for those alone, and they stay best first.
     reportLine(lastFinishedDepth, line.pv, line.pvLength, line.score,
-               numberLines ? std::min(chosen, shownLines - 1) : 0);
-}
-
-// A weak level finds its move in a few thousand nodes; answering at once
-// would look like no person, and waiting out the whole budget would throw
-// the clock away. The wait varies from move to move and stays under the
-// move's budget and a share of the clock; a stop or quit heard by the input
-// hook ends it. Searches only a stop ends (infinite, ponder) do not wait.
-void Search::answerLikeAPerson(const SearchLimits& limits) {
-    if (limits.infinite || limits.ponder) return;
-    std::int64_t budget = 0;
-    if (limits.moveTimeMs != SearchLimits::NONE) {
-        budget = limits.moveTimeMs;
-    } else if (limits.clockMs && *limits.clockMs > 0) {
-        budget = std::min(
-            TimeManager::moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs),
-            *limits.clockMs / LEVEL_WAIT_CLOCK_SHARE);
-    }
-    budget -= limits.moveOverheadMs;
-    if (budget <= 0) return;
-    const double share = levelPlan.thinkPercent / 100.0 * (0.6 + 0.8 * unitDraw(mixBits(levelSeed ^ nodes)));
-    const std::int64_t wait = static_cast<std::int64_t>(static_cast<double>(budget) * share);
-    const std::int64_t until = startTime + std::min(wait, LEVEL_LONGEST_WAIT_MS);
-    while (nowMs() < until) {
-        if (inputHook != nullptr && inputHook(inputOwner)) return;
-        std::this_thread::sleep_for(LEVEL_WAIT_STEP);
-    }
+               root.numbered() ? std::min(chosen, root.shownLines() - 1) : 0);
 }
 
 }  // namespace kestrova

@@ -125,7 +125,7 @@ void TimeManager::plan(std::int64_t now, bool pondered) {
 void TimeManager::startOnTheClock(std::int64_t now) {
     searchPace = SearchPace::CLOCK;
     flagFall = now + *clockAfterOverhead();
-    byTarget = limits.clockUse == ClockUse::TARGET_AND_LIMIT && !limits.strength.weakens() && *limits.clockMs > 0;
+    byTarget = limits.clockUse == ClockUse::TARGET_AND_LIMIT && *limits.clockMs > 0;
     if (byTarget) {
         planTarget(*clockAfterOverhead());
         deadline = startedAt + std::min(targetMs * HARD_LIMIT_TARGETS, *clockAfterOverhead() / EMERGENCY_SHARE);
@@ -215,6 +215,18 @@ void TimeManager::weighIteration(bool bestMoveChanged, int score) {
     const bool comparable = lastScore && !isMateScore(*lastScore) && !isMateScore(score);
     scoreFall = comparable ? std::clamp(*lastScore - score, 0, SCORE_FALL_COUNTED) : 0;
     lastScore = score;
+}
+
+std::int64_t TimeManager::budgetMs() const {
+    if (limits.infinite || limits.ponder) return 0;
+    std::int64_t budget = 0;
+    if (limits.moveTimeMs != SearchLimits::NONE) {
+        budget = limits.moveTimeMs;
+    } else if (limits.clockMs && *limits.clockMs > 0) {
+        budget = std::min(moveBudget(limits.movesDone, limits.incrementMs, limits.movesPerControl, *limits.clockMs),
+                          *limits.clockMs / CLOCK_SHARE);
+    }
+    return std::max<std::int64_t>(budget - limits.moveOverheadMs, 0);
 }
 
 // From the ponder hit on, the search is the one the limits would have asked

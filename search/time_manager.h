@@ -47,6 +47,13 @@ public:
     // move is another than the one of the iteration before, and its score.
     void weighIteration(bool bestMoveChanged, int score);
 
+    // The move's budget by the plain rule, less the overhead: the move time,
+    // or the clock's share for this move, never more than the share of the
+    // clock an iteration may take (near the end of a period the plain budget
+    // is half the clock); 0 for a search with neither, or one that only a
+    // stop ends. What a level takes a share of to answer.
+    std::int64_t budgetMs() const;
+
     // The expected move was played: from `now` the search is the one its
     // limits ask for without pondering, and the time to stop is returned.
     std::int64_t ponderHit(std::int64_t now);

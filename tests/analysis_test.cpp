@@ -14,7 +14,9 @@
 #include "book/book.h"
 #include "tests/fixture.h"
 #include "tests/uci_session.h"
+#include "tests/thinking_lines.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -29,29 +31,6 @@ constexpr std::string_view BLACK_STALEMATED = "k7/8/1QK5/8/8/8/8/8 b - - 0 1";
 // A pinned knight and a king that may not step into check: legal and
 // generated moves differ.
 constexpr std::string_view PINS = "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1";
-
-struct ThinkingLine {
-    int depth = 0;
-    int score = 0;
-    long long nodes = 0;
-    std::vector<std::string> line;
-};
-
-std::optional<ThinkingLine> thinkingLine(const std::string& text) {
-    std::istringstream words(text);
-    ThinkingLine parsed;
-    long long centiseconds = 0;
-    if (!(words >> parsed.depth >> parsed.score >> centiseconds >> parsed.nodes)) return std::nullopt;
-    for (std::string move; words >> move;) parsed.line.push_back(move);
-    return parsed;
-}
-
-std::vector<ThinkingLine> thinkingLines(std::string_view text) {
-    std::vector<ThinkingLine> found;
-    for (const std::string& line : linesOf(std::string(text)))
-        if (const auto parsed = thinkingLine(line)) found.push_back(*parsed);
-    return found;
-}
 
 int occurrences(std::string_view text, std::string_view what) {
     int count = 0;
@@ -121,7 +100,7 @@ TEST(AnalysisSearch, IteratesAsTheFixedDepthSearchDoes) {
         EXPECT_EQ(got[i].depth, expected[i].depth);
         EXPECT_EQ(got[i].score, expected[i].score);
         EXPECT_EQ(got[i].nodes, expected[i].nodes);
-        EXPECT_EQ(got[i].line, expected[i].line);
+        EXPECT_EQ(got[i].pv, expected[i].pv);
     }
     // The board is back where it was, and the next search is a plain one.
     EXPECT_TRUE(analysed.board->isConsistent());
@@ -243,7 +222,7 @@ TEST(AnalysisSession, PostsEveryIterationToTheDeepestThenWaits) {
         ASSERT_TRUE(line) << lines[BANNER_LINES + depth];
         EXPECT_EQ(line->depth, depth);
         EXPECT_EQ(line->score, MATE_SCORE - 1);
-        EXPECT_EQ(line->line, std::vector<std::string>{"h6a6"});
+        EXPECT_EQ(line->pv, std::vector<std::string>{"h6a6"});
     }
     const auto status = lastStatusLine(s.text());
     ASSERT_TRUE(status);
@@ -308,7 +287,7 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
         ASSERT_LT(restart + 1, after.size()) << step.command;
         for (std::size_t i = restart; i < after.size(); ++i) {
             EXPECT_EQ(after[i].depth, static_cast<int>(i - restart) + 1) << step.command;
-            EXPECT_TRUE(legalLine(step.position, after[i].line)) << step.command << ": depth " << after[i].depth;
+            EXPECT_TRUE(legalLine(step.position, after[i].pv)) << step.command << ": depth " << after[i].depth;
         }
     }
     EXPECT_NE(s.text().find("1 9999 "), std::string::npos) << "Ra8 mates";
@@ -324,8 +303,8 @@ TEST(AnalysisSession, MovesTakeBacksAndNewPositionsRestartTheAnalysis) {
     EXPECT_EQ(s.text().find("move "), std::string::npos);
     EXPECT_FALSE(s.loop.inAnalysis());
     EXPECT_EQ(s.loop.settings().engineSide, EMPTY);
-    EXPECT_EQ(s.loop.board().piece[A1], ROOK);
-    EXPECT_EQ(s.loop.board().hply, 0);
+    EXPECT_EQ(boardOf(s.loop).piece[A1], ROOK);
+    EXPECT_EQ(boardOf(s.loop).hply, 0);
 }
 
 // Settings, hints, status requests, the handshake and unknown text (a line
@@ -360,7 +339,7 @@ TEST(AnalysisSession, CommandsThatLeaveThePositionAloneAreAnsweredWithoutARestar
     EXPECT_EQ(s.loop.settings().maxDepth, 2);
     EXPECT_FALSE(s.loop.settings().post);
     EXPECT_EQ(s.loop.settings().timeMs, 1000);
-    EXPECT_EQ(s.loop.board().hply, 0);
+    EXPECT_EQ(boardOf(s.loop).hply, 0);
 }
 
 // A position with no legal move is said to be over once, in the words the
@@ -395,7 +374,7 @@ TEST(AnalysisSession, MateAndStalemateAreSaidOnceAndTheEngineWaits) {
     EXPECT_EQ(occurrences(text, "1-0 {Black mated}\n"), 2) << text;
     EXPECT_TRUE(text.ends_with("1-0 {Black mated}\nstat01: 0 0 0 0 0\n")) << text;
     EXPECT_EQ(text.find("move "), std::string::npos);
-    EXPECT_EQ(s.loop.board().hply, 1);
+    EXPECT_EQ(boardOf(s.loop).hply, 1);
 }
 
 // The end of the input ends the program, as "quit" does, also in the middle

@@ -64,10 +64,7 @@ TEST_F(BookFixture, AWholeLinePlayedOutContributesNothing) {
     EXPECT_EQ(book.candidates(*board, out).total, 0);
 }
 
-TEST_F(BookFixture, TheBookIsOffWhenDisabledOrPastItsHorizon) {
-    book.enabled = false;
-    EXPECT_FALSE(book.probe(*board, out));
-    book.enabled = true;
+TEST_F(BookFixture, TheBookIsOffPastItsHorizon) {
     EXPECT_TRUE(book.probe(*board, out));
     board->hply = 26;
     EXPECT_FALSE(book.probe(*board, out));

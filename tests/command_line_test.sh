@@ -34,7 +34,9 @@ expect_run unknown 2 '' '^usage: kestrova' -- "$engine" --frobnicate
 expect_run extra 2 '' '^kestrova: unknown argument --version$' -- "$engine" --version --help
 expect_run bench 0 '^[0-9]+ nodes [0-9]+ nps$' '' -- "$engine" bench 2
 expect_run bench_depth 2 '' 'bench depth must be a number' -- "$engine" bench 2x
-expect_run bench_args 2 '' 'unknown argument bench' -- "$engine" bench 2 3
+expect_run bench_args 2 '' '^kestrova: unknown argument extra$' -- "$engine" bench 5 extra
+expect_run help_manual 0 '^The manual page .*man 6 kestrova$' '' -- "$engine" --help
+expect_run help_options 0 '^  Move Overhead +0 to 5000, default 30$' '' -- "$engine" --help
 
 # The last line of the bench is the closing line, with the depth's total.
 total=$("$engine" bench 2 | awk '/^depth 2 /{print $4}')

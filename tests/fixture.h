@@ -20,6 +20,7 @@
 #include "driver/xboard_report.h"
 #include "search/search.h"
 #include "tests/snapshot.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 
@@ -81,7 +82,6 @@ struct RemarkLines final : BookRemarks {
 // pointers, as the engine owns them.
 struct TestEngine {
     explicit TestEngine(const char* fen = nullptr) {
-        engine.book().enabled = false;
         if (fen) {
             EXPECT_TRUE(board->setBoard(fen)) << fen;
         }
@@ -92,8 +92,8 @@ struct TestEngine {
     std::ostringstream out;
     XboardReporter reporter{out};
     Engine engine{reporter};
-    Search* const search = &engine.search();
-    Board* const board = &engine.board();
+    Search* const search = &EngineTestDoor::search(engine);
+    Board* const board = &EngineTestDoor::board(engine);
 };
 
 // The squares of one piece list, in list order.

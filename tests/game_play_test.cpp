@@ -15,6 +15,7 @@
 #include "driver/xboard_loop.h"
 #include "tests/fixture.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -63,7 +64,7 @@ struct Controller {
 
 // The game state a take-back must restore. A capture taken back may reorder
 // a piece list, so the lists count as sets.
-Snapshot gameState(Controller& c) { return snapshotOf(c.loop.board(), ListOrder::AsSets); }
+Snapshot gameState(Controller& c) { return snapshotOf(boardOf(c.loop), ListOrder::AsSets); }
 
 struct GameCase {
     const char* name;
@@ -199,7 +200,7 @@ TEST(GameEnd, MateOnTheHundredthHalfMovePrintsOnlyTheMate) {
     script.push_back({"e1e8", BLACK_MATED});
     Controller c;
     c.play(script);
-    EXPECT_EQ(c.loop.board().fifty, 100);
+    EXPECT_EQ(boardOf(c.loop).fifty, 100);
 }
 
 TEST(OpponentMoves, RepliesToMovesThatCannotBePlayed) {
@@ -241,23 +242,23 @@ TEST(OpponentMoves, ThePromotionLetterChoosesThePiece) {
         game.playSilently({"new", "force", "nopost", "setboard 8/4P3/8/8/8/8/k6p/4K3 w - - 0 1"});
         if (c.searchedFirst) {
             game.send("hint");
-            const Board& b = game.loop.board();
+            const Board& b = boardOf(game.loop);
             int first = 0;
             while (first < b.firstMove[1] && !(b.moveStack[first].bits & PROMOTION)) ++first;
             ASSERT_LT(first, b.firstMove[1]);
             ASSERT_NE(b.moveStack[first].promote, KNIGHT) << "the search left the list in generation order";
         }
         EXPECT_EQ(game.send(c.line), "");
-        EXPECT_EQ(game.loop.board().piece[E8], c.piece);
-        EXPECT_EQ(game.loop.board().color[E8], WHITE);
+        EXPECT_EQ(boardOf(game.loop).piece[E8], c.piece);
+        EXPECT_EQ(boardOf(game.loop).color[E8], WHITE);
     }
 }
 
 TEST(TakeBack, UndoAndRemoveWithTooFewMovesDoNothing) {
     Controller c;
     c.playSilently({"new", "undo", "remove", "force", "e2e4", "remove"});
-    EXPECT_EQ(c.loop.board().hply, 1);
-    EXPECT_EQ(c.loop.board().piece[E4], PAWN);
+    EXPECT_EQ(boardOf(c.loop).hply, 1);
+    EXPECT_EQ(boardOf(c.loop).piece[E4], PAWN);
     c.play({{"e7e5", ""}, {"remove", ""}, {"e7e5", "Unknown command: e7e5\n"}});
 
     Controller fresh;
@@ -268,8 +269,8 @@ TEST(TakeBack, UndoAndRemoveWithTooFewMovesDoNothing) {
 TEST(TakeBack, TheMovesAreListedAgainAfterUndo) {
     Controller c;
     c.playSilently({"new", "force", "e2e4", "undo", "d2d4", "d7d5"});
-    EXPECT_EQ(c.loop.board().piece[D4], PAWN);
-    EXPECT_EQ(c.loop.board().piece[E2], PAWN);
+    EXPECT_EQ(boardOf(c.loop).piece[D4], PAWN);
+    EXPECT_EQ(boardOf(c.loop).piece[E2], PAWN);
 }
 
 struct RemoveCase {
@@ -325,7 +326,7 @@ TEST(LongGame, SixHundredFortyHalfMovesOfShufflingKnights) {
     EXPECT_EQ(c.send("protover 2"), FEATURES);
     c.playSilently({"sd 1", "nopost"});
     const std::string reply = c.send("go");
-    const Board& b = c.loop.board();
+    const Board& b = boardOf(c.loop);
     ASSERT_EQ(b.hply, HALF_MOVES + 1);
     EXPECT_TRUE(reply.starts_with("move " + toText(b.history[HALF_MOVES].move) + "\n")) << reply;
 }
@@ -370,7 +371,7 @@ TEST(Notation, EveryMoveTextReadsBackAsItsMove) {
     for (const char* position : positions) {
         const std::string setup = std::string("setboard ") + position;
         c.send(setup);
-        Board& b = c.loop.board();
+        Board& b = boardOf(c.loop);
         std::vector<Move> legal;
         for (int i = 0; i < b.firstMove[1]; ++i) {
             const Move move = b.moveStack[i];

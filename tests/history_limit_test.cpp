@@ -8,6 +8,7 @@
 
 #include "board/notation.h"
 #include "driver/xboard_loop.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -24,7 +25,7 @@ struct FullGame {
     FullGame() {
         loop.handleLine("new");
         loop.handleLine("force");
-        Board& b = loop.board();
+        Board& b = boardOf(loop);
         for (int i = 0; i < MAX_GAME_PLIES; ++i) EXPECT_TRUE(b.playGameMove(shuffleMove(i))) << i;
         b.generateMoves();
     }
@@ -44,19 +45,19 @@ struct FullGame {
 
 TEST(HistoryLimit, TheEngineToMoveResignsWithoutSearching) {
     FullGame game;
-    ASSERT_TRUE(game.loop.board().historyFull());
+    ASSERT_TRUE(boardOf(game.loop).historyFull());
     EXPECT_EQ(game.send("hint"), "") << "no move to suggest that could be played";
     EXPECT_EQ(game.send("go"), "resign\n");
     EXPECT_EQ(game.send("post"), "") << "the engine has stopped playing";
-    EXPECT_EQ(game.loop.board().hply, MAX_GAME_PLIES);
+    EXPECT_EQ(boardOf(game.loop).hply, MAX_GAME_PLIES);
 }
 
 TEST(HistoryLimit, TheOpponentsMoveIsRefusedAndTheBoardKept) {
     FullGame game;
     const std::string next = toText(shuffleMove(MAX_GAME_PLIES));
     EXPECT_EQ(game.send(next), "Illegal move: " + next + "\n");
-    EXPECT_EQ(game.loop.board().hply, MAX_GAME_PLIES);
-    EXPECT_TRUE(game.loop.board().isConsistent());
+    EXPECT_EQ(boardOf(game.loop).hply, MAX_GAME_PLIES);
+    EXPECT_TRUE(boardOf(game.loop).isConsistent());
 }
 
 }  // namespace

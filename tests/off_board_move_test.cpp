@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -20,7 +21,7 @@ TEST(OffBoardMoveText, IsAnsweredLikeAnyOtherNonMove) {
     const auto reply = [](const std::string& text) {
         Session s({"new", "force", text, "e2e4"});
         const std::string out = s.run();
-        EXPECT_EQ(s.loop.board().hply, 1) << text << ": nothing was played but e2e4";
+        EXPECT_EQ(boardOf(s.loop).hply, 1) << text << ": nothing was played but e2e4";
         return out;
     };
     EXPECT_EQ(reply("abcd"), "Unknown command: abcd\n");

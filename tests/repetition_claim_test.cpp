@@ -10,6 +10,7 @@
 
 #include "driver/xboard_loop.h"
 #include "tests/fixture.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -56,7 +57,7 @@ TEST_P(RepetitionClaim, ComesAfterTheFourthOccurrenceOnly) {
         const bool claimed = i + 1 >= c.firstClaim && i + 1 <= c.lastClaim;
         EXPECT_EQ(reply, claimed ? REPETITION : "") << "half-move " << i + 1 << " " << c.moves[i];
     }
-    EXPECT_EQ(loop.board().hply, static_cast<int>(c.moves.size())) << "every move was played";
+    EXPECT_EQ(boardOf(loop).hply, static_cast<int>(c.moves.size())) << "every move was played";
 }
 
 const std::vector<std::string> WHITE_KNIGHT_FIRST = {"g1f3", "g8f6", "f3g1", "f6g8"};

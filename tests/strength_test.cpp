@@ -15,6 +15,7 @@
 #include "search/strength.h"
 #include "tests/fixture.h"
 #include "tests/uci_session.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -192,24 +193,38 @@ struct LineRecorder final : SearchReporter {
 // Self-play at the weakest level, move after move: every move is legal, and
 // none scores more than the level's worst loss below the best line of its
 // depth.
+// On UCI's clock full strength has a target and a hard limit of five
+// targets (60000 / 26 ms each); a level keeps to the budget and the
+// emergency share of the clock instead, as a person's time would.
+TEST(StrengthClock, ALevelKeepsToTheBudgetWhateverTheClockRule) {
+    for (const bool limited : {false, true}) {
+        TestEngine test("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");  // a mate in one ends the search at once
+        SearchLimits limits;
+        limits.clockMs = 60000;
+        limits.clockUse = ClockUse::TARGET_AND_LIMIT;
+        limits.strength = {limited, 1000, 1};
+        test.search->go(limits, *test.board);
+        EXPECT_EQ(test.search->stopAt - test.search->startTime, limited ? 15000 : 11535) << limited;
+    }
+}
+
 TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
     const LevelPlan plan = planFor(StrengthLevel::LEAST_ELO);
     LineRecorder recorder;
     Engine engine(recorder);
-    engine.book().enabled = false;
     int movesPlayed = 0;
     for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-        engine.board().newGame();
-        engine.board().generateMoves();
+        EngineTestDoor::board(engine).newGame();
+        EngineTestDoor::board(engine).generateMoves();
         std::ostringstream results;
-        for (int ply = 0; ply < 160 && !checkGameEnd(engine.board(), results); ++ply) {
+        for (int ply = 0; ply < 160 && !checkGameEnd(engine, results); ++ply) {
             SearchLimits limits;
             limits.strength = {true, StrengthLevel::LEAST_ELO, seed};
             recorder.reports.clear();
             engine.go(limits);
             const std::optional<Move> move = engine.bestMove();
             ASSERT_TRUE(move.has_value());
-            ASSERT_TRUE(engine.board().tryMove(*move)) << toText(*move);
+            ASSERT_TRUE(EngineTestDoor::board(engine).tryMove(*move)) << toText(*move);
             const IterationReport& played = recorder.reports.back();
             ASSERT_TRUE(played.pv[0].sameSquares(*move));
             for (const IterationReport& report : recorder.reports) {
@@ -218,8 +233,8 @@ TEST(StrengthGames, TheWeakestLevelPlaysLegalMovesNeverFarBelowTheBest) {
                     EXPECT_LE(report.score - played.score, plan.worstLossCp) << toText(*move);
                 }
             }
-            ASSERT_TRUE(engine.board().playGameMove(*move));
-            engine.board().generateMoves();
+            ASSERT_TRUE(EngineTestDoor::board(engine).playGameMove(*move));
+            EngineTestDoor::board(engine).generateMoves();
             ++movesPlayed;
         }
     }
@@ -252,21 +267,17 @@ TEST(StrengthUciLive, ALevelTakesItsTimeYetHearsStop) {
 // another game, colours alternating; the result is the stronger level's
 // score in points.
 double strongerScore(int weakElo, int strongElo, int games) {
-    struct Silent final : SearchReporter {
-        void iterationDone(const IterationReport&) override {}
-        void remark(std::string_view) override {}
-    } silent;
+    SilentReporter silent;
     Engine engine(silent);
-    engine.book().enabled = false;
     double points = 0;
     for (int game = 0; game < games; ++game) {
-        Board& board = engine.board();
+        Board& board = EngineTestDoor::board(engine);
         board.newGame();
         board.generateMoves();
         const int strongSide = game % 2 == 0 ? WHITE : BLACK;
         std::ostringstream result;
         int ply = 0;
-        for (; ply < 300 && !checkGameEnd(board, result); ++ply) {
+        for (; ply < 300 && !checkGameEnd(engine, result); ++ply) {
             SearchLimits limits;
             const bool strongToMove = board.side == strongSide;
             limits.strength = {true, strongToMove ? strongElo : weakElo, static_cast<std::uint64_t>(game + 1)};

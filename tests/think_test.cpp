@@ -1,6 +1,6 @@
-// Thinking and the engine's turn: the time budget, iterative
-// deepening's stop rules, thinking lines, book moves, "hint", and the engine
-// playing its side through the command loop.
+// Thinking and the engine's turn: iterative deepening's stop rules, thinking
+// lines, book moves, "hint", and the engine playing its side through the
+// command loop.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,66 +11,19 @@
 
 #include "board/notation.h"
 #include "driver/xboard_loop.h"
+#include "tests/thinking_lines.h"
 #include "tests/transcript.h"
 
 namespace kestrova {
 namespace {
 
-// A thinking line: depth, score, centiseconds and nodes, then the moves of
-// the principal variation.
-struct ThinkingLine {
-    int depth = 0;
-    int score = 0;
-};
-
-std::optional<ThinkingLine> thinkingLine(const std::string& line) {
-    std::istringstream words(line);
-    long long depth = 0, score = 0, centiseconds = 0, nodes = 0;
-    if (!(words >> depth >> score >> centiseconds >> nodes) || depth < 1 || centiseconds < 0 || nodes < 1)
-        return std::nullopt;
-    for (std::string move; words >> move;) {
-        int from = 0, to = 0;
-        if (move.size() < 4 || move.size() > 5 || !parseSquares(move, from, to)) return std::nullopt;
-    }
-    return ThinkingLine{static_cast<int>(depth), static_cast<int>(score)};
-}
-
-int thinkingLines(const std::string& text) {
-    int count = 0;
-    for (const std::string& line : linesOf(text)) count += thinkingLine(line).has_value();
-    return count;
-}
-
-// Drops the time field, which is the one thing two runs may differ in.
-std::string withoutTimes(const std::string& text) {
-    std::string result;
-    for (const std::string& line : linesOf(text)) {
-        std::istringstream words(line);
-        std::string depth, score, time, rest;
-        if (thinkingLine(line) && words >> depth >> score >> time && std::getline(words, rest))
-            result += depth + " " + score + " _" + rest + "\n";
-        else
-            result += line + "\n";
-    }
-    return result;
-}
-
-TEST(Budget, SharesTheClockAmongTheMovesLeft) {
-    EXPECT_EQ(TimeManager::moveBudget(0, 0, 40, 60000), 1463);
-    EXPECT_EQ(TimeManager::moveBudget(39, 0, 40, 60000), 30000);
-    EXPECT_EQ(TimeManager::moveBudget(0, 3000, 0, 60000), 4900);
-    // A period shorter than the moves already counted still gives a sane share.
-    EXPECT_EQ(TimeManager::moveBudget(45, 0, 40, 60000), 30000);
-    EXPECT_EQ(TimeManager::moveBudget(41, 0, 40, 60000), 30000);
-    // Clock values out of the 32-bit range cannot overflow.
-    EXPECT_EQ(TimeManager::moveBudget(0, 0, 0, 30LL * 2147483647), 2147483647);
-}
+int thinkingLineCount(const std::string& text) { return static_cast<int>(thinkingLines(text).size()); }
 
 constexpr const char* STALEMATE_BY_HAND = "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
 TEST(Think, WithoutAClockOnlyTheFirstIterationRuns) {
     const std::string out = session({"force", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "go"});
-    EXPECT_EQ(thinkingLines(out), 1);
+    EXPECT_EQ(thinkingLineCount(out), 1);
     EXPECT_TRUE(out.starts_with("1 ")) << out;
     EXPECT_NE(out.find("move "), std::string::npos);
 }
@@ -78,14 +31,14 @@ TEST(Think, WithoutAClockOnlyTheFirstIterationRuns) {
 TEST(Think, NeverIteratesBeyondDepth31) {
     // With no legal move every iteration is instant, so only the cap stops it.
     const std::string out = session({"force", STALEMATE_BY_HAND, "time 10000000", "go"});
-    EXPECT_EQ(thinkingLines(out), 31);
+    EXPECT_EQ(thinkingLineCount(out), 31);
     EXPECT_EQ(out.find("move "), std::string::npos) << "no move without a legal move";
 }
 
 TEST(Think, AMateStopsTheSearchAfterTheSecondIteration) {
     const std::string out = session({"force", "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "time 10000000", "go"});
     const std::vector<std::string> lines = linesOf(out);
-    ASSERT_EQ(thinkingLines(out), 2) << out;
+    ASSERT_EQ(thinkingLineCount(out), 2) << out;
     EXPECT_TRUE(lines[0].starts_with("1 9999 "));
     EXPECT_TRUE(lines[1].starts_with("2 9999 "));
     EXPECT_EQ(lines[2], "move d1d8");
@@ -94,7 +47,7 @@ TEST(Think, AMateStopsTheSearchAfterTheSecondIteration) {
 
 TEST(ThinkToDepth, RunsEveryDepthUpToTheSetOne) {
     const std::string out = session({"force", STALEMATE_BY_HAND, "sd 40", "go"});
-    EXPECT_EQ(thinkingLines(out), 40);
+    EXPECT_EQ(thinkingLineCount(out), 40);
     EXPECT_TRUE(linesOf(out).back().starts_with("40 0 ")) << out;
 }
 
@@ -114,13 +67,13 @@ TEST(ThinkToDepth, TwoRunsPrintTheSameLinesApartFromTheTime) {
     const std::vector<std::string> script = {
         "force", "setboard r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "sd 4", "go"};
     const std::string first = session(script);
-    EXPECT_EQ(thinkingLines(first), 4);
-    EXPECT_EQ(withoutTimes(first), withoutTimes(session(script)));
+    EXPECT_EQ(thinkingLineCount(first), 4);
+    EXPECT_EQ(withoutThinkingTimes(first), withoutThinkingTimes(session(script)));
 }
 
 TEST(Turn, PostingOffPrintsOnlyTheMove) {
     const std::string out = session({"force", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "nopost", "sd 2", "go"});
-    EXPECT_EQ(thinkingLines(out), 0);
+    EXPECT_EQ(thinkingLineCount(out), 0);
     EXPECT_TRUE(out.starts_with("move ")) << out;
 }
 

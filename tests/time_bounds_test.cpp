@@ -15,7 +15,9 @@
 #include "search/search.h"
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
+#include "tests/thinking_lines.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -26,8 +28,6 @@ constexpr const char* QUEENS_EVERYWHERE = "k1qQ1qQ1/2Q1QQ1q/3Q4/1Qq5/1q4q1/1q1q3
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 // Far below what the first iteration on QUEENS_EVERYWHERE needs.
 constexpr std::int64_t FEW_NODES = 1000000;
-
-bool isThinkingLine(const std::string& line) { return !line.empty() && line[0] >= '1' && line[0] <= '9'; }
 
 // Whether `text` is a legal move in the position the FEN describes.
 bool isLegalMove(const char* fen, const std::string& text) {
@@ -50,7 +50,7 @@ TEST(TimedSearch, TheFirstIterationGivesUpAtTheClocksShare) {
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), isThinkingLine))
             << clock << ": an iteration given up reports nothing";
         EXPECT_TRUE(isLegalMove(QUEENS_EVERYWHERE, movePlayed(lines))) << clock << ": " << movePlayed(lines);
-        EXPECT_LT(s.loop.searcher().nodes, FEW_NODES) << clock;
+        EXPECT_LT(searchOf(s.loop).nodes, FEW_NODES) << clock;
     }
 }
 
@@ -73,14 +73,14 @@ TEST(TimedSearch, StGivesEveryMoveItsTime) {
         const auto start = std::chrono::steady_clock::now();
         const std::string out = s.run();
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(s.loop.searcher().stopAt - s.loop.searcher().startTime, 950) << clock;
+        EXPECT_EQ(searchOf(s.loop).stopAt - searchOf(s.loop).startTime, 950) << clock;
         EXPECT_GT(took, std::chrono::milliseconds(500)) << clock;
         EXPECT_LT(took, std::chrono::milliseconds(1500)) << clock;
         EXPECT_TRUE(isLegalMove(KIWIPETE, movePlayed(linesOf(out)))) << clock << ": " << out;
     }
     Session depthFirst({"st 1", "sd 1", "nopost", "force", std::string("setboard ") + KIWIPETE, "go"});
     EXPECT_EQ(linesOf(depthFirst.run()).size(), 1u);
-    EXPECT_EQ(depthFirst.loop.searcher().iterationDepth, 2) << "the one iteration of depth 1 is done";
+    EXPECT_EQ(searchOf(depthFirst.loop).iterationDepth, 2) << "the one iteration of depth 1 is done";
 }
 
 // On the clock at full strength a move has a target (the clock shared among
@@ -89,6 +89,7 @@ TEST(TimedSearch, StGivesEveryMoveItsTime) {
 // emergency share of a quarter, and so does a fixed depth. A mate in one ends
 // the search at its second iteration, long before either.
 TEST(TimedSearch, OnTheClockAtFullStrengthAMoveHasATargetAndAHardLimit) {
+    const OptionSetting LEVEL_1000[] = {{findOption("UCI_LimitStrength"), 1}, {findOption("UCI_Elo"), 1000}};
     constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
     const struct {
         std::vector<std::string> settings;
@@ -104,9 +105,9 @@ TEST(TimedSearch, OnTheClockAtFullStrengthAMoveHasATargetAndAHardLimit) {
         std::vector<std::string> lines = settings;
         lines.insert(lines.end(), {"nopost", "force", std::string("setboard ") + MATE_IN_ONE, "go"});
         Session s(lines);
-        if (atLevel) s.loop.setStrength({.limited = true, .elo = 1000});
+        if (atLevel) s.loop.presetOptions(LEVEL_1000);
         EXPECT_EQ(movePlayed(linesOf(s.run())), "d1d8") << asInput(lines);
-        EXPECT_EQ(s.loop.searcher().stopAt - s.loop.searcher().startTime, hardStopMs) << asInput(lines) << atLevel;
+        EXPECT_EQ(searchOf(s.loop).stopAt - searchOf(s.loop).startTime, hardStopMs) << asInput(lines) << atLevel;
     }
 }
 

@@ -1,6 +1,6 @@
 // What analysis GUIs and testers ask of the UCI side beyond a move: several
 // lines, chosen root moves, a line for every move played, pondering, and the
-// time rules of Move Overhead and the ponder hit.
+// cache's size, which never changes a search.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "search/score.h"
-#include "search/time_manager.h"
 #include "tests/uci_session.h"
 
 namespace kestrova {
@@ -303,129 +301,6 @@ TEST(UciOptions, HashSizesTheCacheAndNeverTheSearch) {
         EXPECT_EQ(searchOutput({"setoption name Hash value " + hash, fen(KIWIPETE), "go depth 4"}), plain);
     EXPECT_EQ(searchOutput({fen(KIWIPETE), "go depth 3", "setoption name Clear Hash", "go depth 4"}),
               searchOutput({fen(KIWIPETE), "go depth 3", "go depth 4"}));
-}
-
-TEST(TimeRules, MoveOverheadComesOffTheMoveTimeAndTheBudget) {
-    TimeManager time;
-    SearchLimits movetime;
-    movetime.moveTimeMs = 200;
-    movetime.moveOverheadMs = 30;
-    time.start(movetime, 1000);
-    EXPECT_EQ(time.stopAt(), 1170);
-
-    SearchLimits clock;
-    clock.clockMs = 60000;  // a budget of 2000 ms a move, 15000 ms the emergency share
-    clock.moveOverheadMs = 30;
-    time.start(clock, 0);
-    EXPECT_EQ(time.stopAt(), (60000 - 30) / 4);
-    EXPECT_TRUE(time.roomForIteration(2, 0, 1969));
-    EXPECT_FALSE(time.roomForIteration(2, 0, 1970)) << "the budget ends at 2000 less the overhead";
-
-    // A clock all but spent keeps a millisecond: none at all would be no clock.
-    clock.clockMs = 20;
-    time.start(clock, 0);
-    EXPECT_EQ(time.stopAt(), 0);
-}
-
-// Under UCI at full strength a move has a target, a twenty-sixth of the clock
-// when no moves to go are given, and a hard limit of five targets; deeper
-// iterations begin while under half the target, stretched while the best
-// move is in doubt or the score falls.
-TEST(TimeRules, ATargetStretchesWithDoubtUpToItsHardLimit) {
-    SearchLimits clock;
-    clock.clockMs = 26030;
-    clock.moveOverheadMs = 30;  // a clock of 26000: a target of 1000, a hard limit of 5000
-    clock.clockUse = ClockUse::TARGET_AND_LIMIT;
-    TimeManager time;
-    time.start(clock, 0);
-    EXPECT_EQ(time.stopAt(), 5000);
-    EXPECT_TRUE(time.roomForIteration(2, 0, 499));
-    EXPECT_FALSE(time.roomForIteration(2, 0, 500));
-
-    time.weighIteration(true, 50);  // a new best move: 1.6 targets
-    EXPECT_TRUE(time.roomForIteration(3, 0, 799));
-    EXPECT_FALSE(time.roomForIteration(3, 0, 800));
-    time.weighIteration(false, -50);  // the doubt halves, the score falls a pawn: 1.3 * 1.5 targets
-    EXPECT_TRUE(time.roomForIteration(4, 0, 974));
-    EXPECT_FALSE(time.roomForIteration(4, 0, 975));
-    for (int i = 0; i < 10; ++i) time.weighIteration(true, -500 * i);
-    EXPECT_FALSE(time.roomForIteration(5, 0, 1500)) << "never more than three targets";
-
-    time.start(clock, 0);
-    time.weighIteration(false, 0);
-    time.weighIteration(false, -MATE_SCORE + 5);
-    EXPECT_FALSE(time.roomForIteration(3, 0, 500)) << "a mate score is no fall";
-}
-
-TEST(TimeRules, ATargetKeepsToTheClockAndLevelsKeepTheBudget) {
-    SearchLimits clock;
-    clock.clockUse = ClockUse::TARGET_AND_LIMIT;
-    clock.clockMs = 4000;
-    clock.movesPerControl = 1;  // the last move of a period still keeps three quarters of the clock
-    TimeManager time;
-    time.start(clock, 0);
-    EXPECT_EQ(time.stopAt(), 1000);
-    EXPECT_TRUE(time.roomForIteration(2, 0, 499));
-    EXPECT_FALSE(time.roomForIteration(2, 0, 500));
-
-    clock.movesPerControl = 40;  // every one of the moves to go counts, however many
-    clock.clockMs = 41000;
-    time.start(clock, 0);
-    EXPECT_EQ(time.stopAt(), 5000);
-    EXPECT_FALSE(time.roomForIteration(2, 0, 500));
-
-    clock.movesPerControl = 0;
-    clock.clockMs = 100;
-    clock.incrementMs = 1000;  // an increment larger than the clock
-    time.start(clock, 0);
-    EXPECT_EQ(time.stopAt(), 25);
-
-    SearchLimits level = clock;
-    level.clockMs = 60000;
-    level.incrementMs = 0;
-    level.strength.limited = true;
-    level.strength.elo = 1000;
-    time.start(level, 0);
-    EXPECT_EQ(time.stopAt(), 15000) << "a level keeps the budget of 2000 ms and the emergency share";
-    EXPECT_TRUE(time.roomForIteration(2, 0, 1999));
-    EXPECT_FALSE(time.roomForIteration(2, 0, 2000));
-}
-
-TEST(TimeRules, APonderHitPutsTheSearchOnTheClockFromTheStartOfPondering) {
-    TimeManager time;
-    SearchLimits ponder;
-    ponder.ponder = true;
-    ponder.clockMs = 60000;
-    time.start(ponder, 0);
-    EXPECT_EQ(time.stopAt(), TimeManager::NEVER) << "pondering ends only at ponderhit or stop";
-    EXPECT_EQ(time.ponderHit(500), 2000) << "the budget of 2000 ms counts from the start";
-    EXPECT_EQ(time.pace(), SearchPace::CLOCK);
-    time.start(ponder, 0);
-    EXPECT_EQ(time.ponderHit(2500), 2500) << "the budget is spent: stop now";
-
-    SearchLimits ponderMoveTime;
-    ponderMoveTime.ponder = true;
-    ponderMoveTime.moveTimeMs = 300;
-    time.start(ponderMoveTime, 0);
-    EXPECT_EQ(time.ponderHit(100), 300) << "the move time counts from the start too";
-    time.start(ponderMoveTime, 0);
-    EXPECT_EQ(time.ponderHit(1000), 1000);
-
-    SearchLimits ponderNodes = ponder;
-    ponderNodes.nodes = 5000;
-    time.start(ponderNodes, 0);
-    EXPECT_EQ(time.nodeLimit(), 5000) << "the nodes pondered are the move's";
-    EXPECT_EQ(time.stopAt(), TimeManager::NEVER);
-    time.ponderHit(100);
-    EXPECT_EQ(time.nodeLimit(), 5000);
-    EXPECT_EQ(time.pace(), SearchPace::BOUNDED) << "a node count comes before the clock, as without ponder";
-
-    SearchLimits ponderDepth = ponder;
-    ponderDepth.depth = 6;
-    time.start(ponderDepth, 0);
-    EXPECT_EQ(time.ponderHit(1000), 1000 + 60000 / 4) << "a depth on the clock, as without ponder";
-    EXPECT_EQ(time.pace(), SearchPace::FIXED_DEPTH);
-    EXPECT_EQ(time.maxDepth(), 6);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The command loop as a controller sees it: the banner, the order in which a
+// The xboard command loop as a controller sees it: the banner, the order in which a
 // line is tested, the settings each command leaves behind, the replies to
 // "setboard", the end of the program, and input no controller should send.
 #include <gtest/gtest.h>
@@ -13,7 +13,9 @@
 #include "driver/xboard_loop.h"
 #include "tests/fixture.h"
 #include "tests/snapshot.h"
+#include "tests/thinking_lines.h"
 #include "tests/transcript.h"
+#include "tests/engine_door.h"
 
 namespace kestrova {
 namespace {
@@ -146,11 +148,36 @@ TEST(Settings, EachCommandSetsItsValues) {
 // 32-bit range makes the loop ignore the command, leaving everything else.
 TEST(Settings, BadArgumentsIgnoreTheCommand) {
     const std::vector<std::string> ignored = {
-        "st", "sd", "time", "level", "level 30", "level 30 4", "st5", "stop",
-        "st abc", "st 5x", "st +", "st -", "st +-5", "st -+5", "sd 2.5", "time 1e3", "time 0x10",
-        "st 2147483648", "time -2147483649", "sd 99999999999",
-        "level x 4 0", "level 30 x 0", "level 30 4 x", "level 30 4 0.5", "level 30 4 2147483648",
-        "level 30 4: 0", "level 30 :4 0", "level 30 4:3x 0", "level 30 1:2:3 0", "level 30 4:99999999999 0",
+        "st",
+        "sd",
+        "time",
+        "level",
+        "level 30",
+        "level 30 4",
+        "st5",
+        "stop",
+        "st abc",
+        "st 5x",
+        "st +",
+        "st -",
+        "st +-5",
+        "st -+5",
+        "sd 2.5",
+        "time 1e3",
+        "time 0x10",
+        "st 2147483648",
+        "time -2147483649",
+        "sd 99999999999",
+        "level x 4 0",
+        "level 30 x 0",
+        "level 30 4 x",
+        "level 30 4 0.5",
+        "level 30 4 2147483648",
+        "level 30 4: 0",
+        "level 30 :4 0",
+        "level 30 4:3x 0",
+        "level 30 1:2:3 0",
+        "level 30 4:99999999999 0",
     };
     const GameSettings before{.post = false, .timeMs = 300000, .movesPerControl = 40, .maxDepth = 3};
     for (const std::string& line : ignored) {
@@ -182,8 +209,8 @@ TEST(Sides, WhoPlaysWhatAndWhetherTheBookIsOpen) {
         Session s(c.lines);
         EXPECT_EQ(s.run(), "");
         EXPECT_EQ(s.loop.settings().engineSide, c.engineSide) << asInput(c.lines);
-        EXPECT_EQ(s.loop.board().side, c.sideToMove) << asInput(c.lines);
-        EXPECT_EQ(s.loop.book().enabled, c.bookEnabled) << asInput(c.lines);
+        EXPECT_EQ(boardOf(s.loop).side, c.sideToMove) << asInput(c.lines);
+        EXPECT_EQ(s.loop.bookMayAnswer(), c.bookEnabled) << asInput(c.lines);
     }
 }
 
@@ -198,8 +225,8 @@ TEST(Sides, WhiteAndBlackStartAFreshHistoryForTheNamedSide) {
     });
     Session s({"new", "force", "e2e4", "e7e5", "black", "force"});
     EXPECT_EQ(s.run(), "");
-    EXPECT_EQ(s.loop.board().hply, 0);
-    EXPECT_EQ(s.loop.board().ep, -1);
+    EXPECT_EQ(boardOf(s.loop).hply, 0);
+    EXPECT_EQ(boardOf(s.loop).ep, -1);
 }
 
 // The engine plays black and stands in check with one way out, so that its
@@ -230,7 +257,7 @@ TEST(SetBoardCommand, ABadTextLeavesTheInitialPosition) {
         Session s({"new", "sd 1", "nopost", std::string("setboard ") + text});
         EXPECT_EQ(s.run(), "Bad FEN!\n") << text;
         TestBoard initial;
-        EXPECT_EQ(snapshotOf(s.loop.board(), ListOrder::AsSets), snapshotOf(*initial, ListOrder::AsSets)) << text;
+        EXPECT_EQ(snapshotOf(boardOf(s.loop), ListOrder::AsSets), snapshotOf(*initial, ListOrder::AsSets)) << text;
     }
 }
 
@@ -238,8 +265,8 @@ TEST(SetBoardCommand, WithNothingAfterItIsIgnored) {
     for (const char* line : {"setboard", "setboard "}) {
         Session s({"new", "force", "e2e4", line});
         EXPECT_EQ(s.run(), "") << line;
-        EXPECT_EQ(s.loop.board().hply, 1) << line;
-        EXPECT_EQ(s.loop.board().piece[E4], PAWN) << line;
+        EXPECT_EQ(boardOf(s.loop).hply, 1) << line;
+        EXPECT_EQ(boardOf(s.loop).piece[E4], PAWN) << line;
     }
 }
 
@@ -255,7 +282,7 @@ TEST(Lifecycle, QuitAndEndOfInputEndTheProgram) {
 
     Session unterminated(RawInput{"new\nforce\ne2e4\ne7e5"});
     EXPECT_EQ(unterminated.run(), "");
-    EXPECT_EQ(unterminated.loop.board().hply, 2);
+    EXPECT_EQ(boardOf(unterminated.loop).hply, 2);
 }
 
 // Lines ended by CR LF, or by CR alone, read as the same commands; a CR
@@ -267,7 +294,7 @@ TEST(Lifecycle, CarriageReturnLineEnds) {
         Session s(RawInput{input});
         EXPECT_EQ(s.run(), FEATURES) << input;
         EXPECT_TRUE(s.loop.settings().post) << input;
-        EXPECT_EQ(s.loop.board().hply, 1) << input;
+        EXPECT_EQ(boardOf(s.loop).hply, 1) << input;
     }
     Session crBeforeCrLf(RawInput{"protover 2\r\r\nnew\r"});
     EXPECT_EQ(crBeforeCrLf.run(), std::string(FEATURES) + "Unknown command: \n");
@@ -298,7 +325,7 @@ TEST(HostileInput, LinesOfAHundredThousandCharacters) {
     for (const LongLineCase& c : cases) {
         Session s({"new", "force", c.line, "protover 2"});
         EXPECT_EQ(s.run(), c.output + std::string(FEATURES)) << c.line.substr(0, 20);
-        EXPECT_EQ(s.loop.board().hply, c.hply) << c.line.substr(0, 20);
+        EXPECT_EQ(boardOf(s.loop).hply, c.hply) << c.line.substr(0, 20);
     }
 }
 
@@ -315,7 +342,7 @@ TEST(HostileInput, ALineOverTheBoundIsAnUnknownCommand) {
     for (const LongLineCase& c : cases) {
         Session s({"new", "force", c.line, "protover 2"});
         EXPECT_EQ(s.run(), c.output + std::string(FEATURES)) << c.line.substr(0, 20);
-        EXPECT_EQ(s.loop.board().hply, c.hply) << c.line.substr(0, 20);
+        EXPECT_EQ(boardOf(s.loop).hply, c.hply) << c.line.substr(0, 20);
     }
 }
 
@@ -368,13 +395,14 @@ private:
     }
 
     std::string command() {
-        static constexpr std::string_view WORDS[] = {
-            "xboard", "new", "force", "white", "black", "level", "st", "sd", "time", "otim", "go",
-            "hint", "undo", "remove", "post", "nopost", "setboard", "protover"};
+        static constexpr std::string_view WORDS[] = {"xboard", "new",    "force", "white",  "black",    "level",
+                                                     "st",     "sd",     "time",  "otim",   "go",       "hint",
+                                                     "undo",   "remove", "post",  "nopost", "setboard", "protover"};
         // Nothing here gives a clock or a depth worth searching for.
         static constexpr std::string_view ARGUMENTS[] = {
-            "", "x", "-", "+", "+-1", "-+1", "99999999999", "-99999999999", "2147483648", "-2147483649",
-            "1.5", "1e9", "0x1f", ":", "5:", ":30", "1:2:3", "-1:30", "\t", "-1", "0", "\xff"};
+            "",           "x",           "-",   "+",   "+-1",  "-+1", "99999999999", "-99999999999",
+            "2147483648", "-2147483649", "1.5", "1e9", "0x1f", ":",   "5:",          ":30",
+            "1:2:3",      "-1:30",       "\t",  "-1",  "0",    "\xff"};
         const std::string_view word = WORDS[below(std::size(WORDS))];
         std::string line(word);
         const int count = below(5);
@@ -395,11 +423,10 @@ private:
 };
 
 bool isKnownReply(const std::string& line) {
-    for (std::string_view start : {"Unknown command: ", "Illegal move: ", "move ", "Hint: ", "feature ", "1-0 {",
-                                   "0-1 {", "1/2-1/2 {"})
+    for (std::string_view start :
+         {"Unknown command: ", "Illegal move: ", "move ", "Hint: ", "feature ", "1-0 {", "0-1 {", "1/2-1/2 {"})
         if (line.starts_with(start)) return true;
-    const bool thinkingLine = !line.empty() && line[0] >= '1' && line[0] <= '9';
-    return line == "Bad FEN!" || thinkingLine;
+    return line == "Bad FEN!" || isThinkingLine(line);
 }
 
 TEST(HostileInput, RandomLinesNeitherCrashNorHang) {
@@ -411,8 +438,8 @@ TEST(HostileInput, RandomLinesNeitherCrashNorHang) {
     const std::string out = s.run();
     EXPECT_TRUE(out.ends_with(FEATURES)) << "the loop still answers after the noise";
     for (const std::string& line : linesOf(out)) EXPECT_TRUE(isKnownReply(line)) << line.substr(0, 80);
-    EXPECT_TRUE(s.loop.board().isConsistent());
-    EXPECT_EQ(s.loop.board().ply, 0);
+    EXPECT_TRUE(boardOf(s.loop).isConsistent());
+    EXPECT_EQ(boardOf(s.loop).ply, 0);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// The engine's options, declared once: one row each, with its name, its
+// kind, its range and default, and what setting it does. UCI's "uci" lists
+// them and "setoption" sets them from this table, and the command line's
+// options resolve against it. A value outside an option's range is taken as
+// the nearest one it allows, and a value that is no value of the option
+// leaves it as it was; either is said.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/limits.h"
+
+namespace kestrova {
+
+class Engine;
+
+// What the options set that the front ends read when they fill a search's
+// limits.
+struct OptionValues {
+    // Two megabytes: the pawn cache's size when the board is built.
+    static constexpr int DEFAULT_HASH_MB = 2;
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly module's memory grows to wasm32's 4 GB at most, one
+    // allocation there stays under 2 GB, and a table being resized lives
+    // beside the new one until that is made: 1024 MB is the largest power of
+    // two it can always give.
+    static constexpr int MOST_HASH_MB = 1024;
+#else
+    static constexpr int MOST_HASH_MB = 1024;
+#endif
+    // A controller reads its clock a little after the engine answers and
+    // pipes take their time: taken off every budget, this many milliseconds
+    // keep a controller with no margin of its own from seeing a late move.
+    static constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
+    static constexpr int MOST_MOVE_OVERHEAD_MS = 5000;
+    static constexpr int MOST_SEED = 2147483647;
+
+    int hashMb = DEFAULT_HASH_MB;
+    int multiPv = 1;
+    bool ponder = false;
+    int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
+    bool ownBook = true;
+    // Chess960 positions and castling written as king takes rook.
+    bool chess960 = false;
+    // UCI_LimitStrength, UCI_Elo and Seed (0: a seed drawn for the run).
+    StrengthLevel strength;
+};
+
+enum class OptionKind { SPIN, CHECK, BUTTON };
+
+// One option. A check's value is 0 or 1, a button's is 0. What setting does
+// acts on the values and, for the cache, on the engine; it adds what is to be
+// said, if anything.
+struct OptionRow {
+    std::string_view name;
+    OptionKind kind;
+    std::int64_t least;
+    std::int64_t most;
+    std::int64_t byDefault;
+    void (*set)(std::int64_t value, OptionValues& values, Engine& engine, std::vector<std::string>& said);
+};
+
+// Every option, in the order "uci" lists them.
+std::span<const OptionRow> optionRows();
+// The row of that name, matched without regard to case; none when no option
+// has it.
+const OptionRow* findOption(std::string_view name);
+
+// A value for a row, read and held into its range, to be set later.
+struct OptionSetting {
+    const OptionRow* row = nullptr;
+    std::int64_t value = 0;
+};
+
+// The options of one run: their values, and the engine they act on.
+class Options {
+public:
+    explicit Options(Engine& actedOn) : engine(actedOn) {}
+
+    const OptionValues& values() const { return current; }
+
+    // The "option" lines of the answer to "uci".
+    static void announce(std::ostream& out);
+    // Carries out "setoption" with its arguments (the line after the word).
+    // Returns what is to be said in info strings.
+    std::vector<std::string> set(std::string_view arguments);
+    // Sets values read before the engine was built (the command line's).
+    std::vector<std::string> apply(std::span<const OptionSetting> settings);
+
+private:
+    Engine& engine;
+    OptionValues current;
+};
+
+// The command line's options, "--elo N" and "--seed N", in any order, each at
+// most once, as settings of their rows ("--elo" turns UCI_LimitStrength on
+// as well). A rating outside the levels is taken as the nearest one, and said
+// so on `err`; anything else is refused there, and none is returned.
+std::optional<std::vector<OptionSetting>> commandLineSettings(std::span<char* const> arguments, std::ostream& err);
+
+}  // namespace kestrova
