@@ -254,6 +254,9 @@ function beginGame(next) {
   viewPly = null;
   elements.thinking.textContent = '';
   elements.reviewSummary.textContent = '';
+  // The old game's status ends with it: a "Your move." left standing would
+  // invite a click that the board, until it has drawn the new game, refuses.
+  showStatus('');
   showPositionAtOnce(game.chess.fen(), game.player === 'w' ? COLOR.white : COLOR.black);
   refresh();
   nextTurn();

@@ -1,7 +1,6 @@
 // Debian's Chromium, headless, driven by playwright-core, opening the built
 // page (build/web/, make web-page) as a player would. CHROMIUM names another
 // browser binary; screenshots go to build/web-test/.
-import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -109,15 +108,29 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: join(shots, `${name}.png`) });
 }
 
-export async function clickSquare(page, square) {
-  const box = await page.locator(`#board rect[data-square="${square}"]`).boundingBox();
-  assert.ok(box, `square ${square} is on the board`);
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+// The board takes the player's move: the page turns its input on once the
+// position is drawn, and off while the engine is to move or while looking back.
+export async function waitForMoveInput(page) {
+  await page.locator('#board g.board.input-enabled').waitFor({ timeout: PATIENCE_MS });
 }
 
-export async function playerMove(page, from, to) {
+// A click on the square as drawn when the click lands: the board redraws
+// every square when its size changes (the evaluation bar beside it comes
+// and goes), and the click is made again on the square drawn anew.
+export async function clickSquare(page, square) {
+  await page.locator(`#board rect[data-square="${square}"]`).click({ timeout: PATIENCE_MS });
+}
+
+// Two clicks, whether or not the board takes them.
+export async function clickSquares(page, from, to) {
   await clickSquare(page, from);
   await clickSquare(page, to);
+}
+
+// The player's move, once the board takes it.
+export async function playerMove(page, from, to) {
+  await waitForMoveInput(page);
+  await clickSquares(page, from, to);
 }
 
 // The moves as the page lists them, in standard notation with any review
@@ -134,20 +147,42 @@ export async function replayedGame(page, fen) {
   return chess;
 }
 
+// Waits for `predicate(arg)` to hold in the page; when it does not in time,
+// the error says what the page showed instead.
+async function waitInPage(page, what, predicate, arg) {
+  try {
+    await page.waitForFunction(predicate, arg, { timeout: PATIENCE_MS });
+  } catch (error) {
+    const shown = await page
+      .evaluate(() => ({
+        status: document.querySelector('#status')?.textContent,
+        moves: [...document.querySelectorAll('#moves button.move')].map((move) => move.textContent),
+        thinking: document.querySelector('#thinking')?.textContent,
+        moveInput: Boolean(document.querySelector('#board g.board.input-enabled')),
+      }))
+      .catch(() => 'nothing: the page is gone');
+    throw new Error(`waiting for ${what}: ${error.message}; the page shows ${JSON.stringify(shown)}`, { cause: error });
+  }
+}
+
 export async function waitForText(page, selector, pattern) {
-  await page.waitForFunction(
+  await waitInPage(
+    page,
+    `${selector} to match ${pattern}`,
     ([selector, source]) => new RegExp(source).test(document.querySelector(selector)?.textContent ?? ''),
     [selector, pattern.source],
-    { timeout: PATIENCE_MS },
   );
 }
 
 export const waitForStatus = (page, pattern) => waitForText(page, '#status', pattern);
 
 export async function waitForPlies(page, plies) {
-  await page.waitForFunction((count) => document.querySelectorAll('#moves button.move').length >= count, plies, {
-    timeout: PATIENCE_MS,
-  });
+  await waitInPage(
+    page,
+    `${plies} plies listed`,
+    (count) => document.querySelectorAll('#moves button.move').length >= count,
+    plies,
+  );
 }
 
 // Starts a game from the record box: a FEN or a PGN, with the colour and

@@ -5,6 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
 import {
+  clickSquares,
   PATIENCE_MS,
   listedMoves,
   openBrowser,
@@ -167,7 +168,7 @@ test("clicks, keys and requests during the engine's move: refused or answered in
   await playerMove(page, 'g2', 'g3');
   await waitForStatus(page, /thinking/);
   // A move clicked, a move typed and a hint asked while the engine thinks.
-  await playerMove(page, 'b2', 'b3');
+  await clickSquares(page, 'b2', 'b3');
   await page.fill('#move-input', 'b3');
   await page.press('#move-input', 'Enter');
   await waitForText(page, '#notice', /^Wait: Kestrova is to move/);

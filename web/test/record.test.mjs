@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { Chess } from 'chess.js';
 import {
+  clickSquares,
   listedMoves,
   openBrowser,
   openFreshPage,
@@ -192,7 +193,7 @@ test('looking back by clicks and arrow keys, the analysis panel there, and back 
   await waitForStatus(page, /^Looking back: the position after no moves/);
   assert.equal(await boardPlacement(page), placement(0));
   // A click on the board while looking back plays nothing.
-  await playerMove(page, 'a2', 'a3');
+  await clickSquares(page, 'a2', 'a3');
   assert.deepEqual(await listedMoves(page), moves);
   await page.evaluate(() => document.activeElement.blur()); // the board's own keys move its cursor
   await page.keyboard.press('ArrowRight');
