@@ -110,6 +110,9 @@ SESSIONS = [
 ]
 
 UCI_INFO_CLOCK = re.compile(r"\b(nps|time) \d+")
+# The largest table a build can give is its own: the WebAssembly module
+# announces a smaller one than the native program.
+HASH_MOST = re.compile(r"^(option name Hash type spin .* max )\d+$")
 XBOARD_THINKING = re.compile(r"^(-?\d+ -?\d+ )\d+( \d+)")
 
 
@@ -121,6 +124,8 @@ def normalised(output):
         line = line.removesuffix("\r")
         if line.startswith("info ") and not line.startswith("info string "):
             line = UCI_INFO_CLOCK.sub(r"\1 -", line)
+        elif line.startswith("option name Hash "):
+            line = HASH_MOST.sub(r"\1-", line)
         else:
             line = XBOARD_THINKING.sub(r"\1-\2", line)
         lines.append(line)

@@ -246,9 +246,11 @@ test('bytes that are not UTF-8 come out as they went in', () => {
 
 // The same session through the module and through the native program: the
 // output must read the same, apart from the times and speeds of the thinking
-// lines (UCI's "time" and "nps", xboard's third number).
+// lines (UCI's "time" and "nps", xboard's third number) and the largest table
+// each can give (the module's is checked above).
 function withoutTimes(output) {
   return output
+    .replace(/^(option name Hash type spin .* max )\d+$/m, '$1M')
     .replace(/ time \d+/g, ' time T')
     .replace(/ nps \d+/g, ' nps N')
     .replace(/^(\d+ -?\d+ )\d+( \d+)/gm, '$1T$2');
