@@ -1,7 +1,7 @@
 // Fuzz findings are kept here as tests that replay the input through the
 // same code the targets run (fuzz/replay.h): replayCommands for the command
 // loop, replayPosition for position setup, each expected to report nothing.
-// Long runs of both targets have found none yet. The rewriting that keeps the
+// The rewriting that keeps the
 // command-loop target's searches short is tested here too: if it let a long
 // search through, the target would report hangs that are not faults.
 #include <gtest/gtest.h>
@@ -50,6 +50,15 @@ TEST(FuzzHarness, AUciSessionReplaysCleanly) {
                              "position fen 8/P6k/8/8/8/8/6pK/8 w - - 0 1 moves a7a8q\ngo ponder\nponderhit\n"
                              "go movetime 100000\nposition fen 8/8/8\ngo nodes 99999999\n"),
               "");
+}
+
+// The position target found a text whose en-passant square stood on a row no
+// double step reaches, and the position key looked beside it off the board.
+TEST(FuzzFindings, AnEnPassantSquareOnAnyRowIsReadSafely) {
+    for (const std::string_view text :
+         {"7krnbqkbnr/=pp0p1pp/8/3pP/5Q2/6K1/8/8/8/8/8 b8/8/8/8p2/1//", "4k3/8/8/8/8/8/8/4K3 w - a1 0 1",
+          "4k3/8/8/8/8/8/8/4K3 b - h8 0 1", "4k3/8/8/8/8/8/8/4K3 w - a8 0 1"})
+        EXPECT_EQ(replayPosition(text), "") << text;
 }
 
 }  // namespace
