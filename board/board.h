@@ -267,6 +267,7 @@ private:
     Verdict judge(const Move& move);
     void play(const Move& move);
     void keepListOrderOfRefusedMove(const Move& move);
+    void placeKingAndRook(int colour, int kingFrom, int rookFrom, int kingTo, int rookTo);
     void castleKingAndRook(const Move& move);
     void uncastleKingAndRook(const Move& move);
     void setCastledFromRights();

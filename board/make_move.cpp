@@ -247,21 +247,27 @@ void Board::unmakeMove() {
 // either may land where the other stood (king f1 and rook g1 change places)
 // or stay where it is. Castling takes nothing, the king's slot in its list
 // is always the first, and a rook is worth the same on every square.
+// The king and the castling rook lifted together, then set down together:
+// in Chess960 either may land where the other stood, or stay where it is.
+void Board::placeKingAndRook(int s, int kingFrom, int rookFrom, int kingTo, int rookTo) {
+    const int rookSlot = pieceLists.indexOf[rookFrom];
+    color[kingFrom] = piece[kingFrom] = EMPTY;
+    color[rookFrom] = piece[rookFrom] = EMPTY;
+    color[kingTo] = color[rookTo] = s;
+    piece[kingTo] = KING;
+    piece[rookTo] = ROOK;
+    pieceLists.squares[s][KING][0] = kingTo;
+    pieceLists.indexOf[kingTo] = 0;
+    pieceLists.squares[s][ROOK][rookSlot] = rookTo;
+    pieceLists.indexOf[rookTo] = rookSlot;
+}
+
 void Board::castleKingAndRook(const Move& m) {
     const int s = side;
     const CastlingRule& rule = castling.of(s, m);
     history[hply - 1].capture = EMPTY;
     (s == WHITE ? whiteCastled : blackCastled) = true;
-    const int rookSlot = pieceLists.indexOf[rule.rookFrom];
-    color[rule.kingFrom] = piece[rule.kingFrom] = EMPTY;
-    color[rule.rookFrom] = piece[rule.rookFrom] = EMPTY;
-    color[rule.kingTo] = color[rule.rookTo] = s;
-    piece[rule.kingTo] = KING;
-    piece[rule.rookTo] = ROOK;
-    pieceLists.squares[s][KING][0] = rule.kingTo;
-    pieceLists.indexOf[rule.kingTo] = 0;
-    pieceLists.squares[s][ROOK][rookSlot] = rule.rookTo;
-    pieceLists.indexOf[rule.rookTo] = rookSlot;
+    placeKingAndRook(s, rule.kingFrom, rule.rookFrom, rule.kingTo, rule.rookTo);
     occupiedBy[s] ^= squareBit(rule.kingFrom) | squareBit(rule.rookFrom);
     occupiedBy[s] |= squareBit(rule.kingTo) | squareBit(rule.rookTo);
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
@@ -282,16 +288,7 @@ void Board::uncastleKingAndRook(const Move& m) {
     const int s = side;
     const CastlingRule& rule = castling.of(s, m);
     (s == WHITE ? whiteCastled : blackCastled) = false;
-    const int rookSlot = pieceLists.indexOf[rule.rookTo];
-    color[rule.kingTo] = piece[rule.kingTo] = EMPTY;
-    color[rule.rookTo] = piece[rule.rookTo] = EMPTY;
-    color[rule.kingFrom] = color[rule.rookFrom] = s;
-    piece[rule.kingFrom] = KING;
-    piece[rule.rookFrom] = ROOK;
-    pieceLists.squares[s][KING][0] = rule.kingFrom;
-    pieceLists.indexOf[rule.kingFrom] = 0;
-    pieceLists.squares[s][ROOK][rookSlot] = rule.rookFrom;
-    pieceLists.indexOf[rule.rookFrom] = rookSlot;
+    placeKingAndRook(s, rule.kingTo, rule.rookTo, rule.kingFrom, rule.rookFrom);
     assert(isConsistent());
 }
 
