@@ -65,6 +65,7 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
     level.reset();
+    helpersInSearch = nullptr;
     bookMoveChosen = limits.useBook && probeBook();
     if (bookMoveChosen) return;
     if (!limits.analysis && limits.strength.weakens()) level.emplace(limits.strength);
@@ -81,7 +82,7 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     root.start(searched, limits.searchMoves, level ? level->linesToSearch(limits.multiPv) : limits.multiPv,
                limits.multiPv, limits.analysis);
     if (!limits.analysis) {
-        deepen();
+        deepenWithHelpers(limits);
         if (stopped) keepAMoveAfterStop();
         if (level) playLevelLine();
         return;
@@ -89,7 +90,7 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     rootHistoryLength = searched.hply;
     analysing = true;
     iterationDepth = 1;
-    if (root.legalCount() > 0) deepen();
+    if (root.legalCount() > 0) deepenWithHelpers(limits);
     analysing = false;
     analysisEndMs = nowMs();
 }
@@ -167,7 +168,9 @@ void Search::deepen() {
             return;
         const std::int64_t began = nowMs();
         forgetDeepestPly();
+        if (helpersInSearch != nullptr) helpersInSearch->depths().enter(iterationDepth);
         const int score = searchLines();
+        if (helpersInSearch != nullptr) helpersInSearch->depths().leave(iterationDepth);
         if (stopped) return;
         lastIterationMs = nowMs() - began;
         time.recordIteration(iterationDepth, static_cast<int>(lastIterationMs));
@@ -176,7 +179,7 @@ void Search::deepen() {
         lastFinishedDepth = iterationDepth;
         report(score);
         if (level) nodeLimit = std::min(nodeLimit, bounds.nodesAfterFirstDepth);
-        if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
+        if (time.endsAfter(iterationDepth, score, nodesOfAllThreads(), nowMs())) return;
     }
 }
 
@@ -213,7 +216,7 @@ void Search::reportChosenMove(bool moveFound) {
         return;
     IterationReport chosen;
     chosen.depth = iterationDepth;
-    chosen.nodes = nodes;
+    chosen.nodes = nodesOfAllThreads();
     chosen.elapsedMs = nowMs() - startTime;
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
@@ -251,7 +254,7 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     finished.line = index;
     finished.numbered = root.numbered();
     finished.score = score;
-    finished.nodes = nodes;
+    finished.nodes = nodesOfAllThreads();
     finished.elapsedMs = nowMs() - startTime;
     finished.pv = line;
     finished.pvLength = length;
