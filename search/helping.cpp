@@ -4,6 +4,7 @@
 namespace kestrova {
 
 int Search::setThreads(int count) {
+    helpersInSearch = nullptr;
     if (count <= 1) {
         helpers.reset();
         return 1;
