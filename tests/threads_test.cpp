@@ -25,7 +25,17 @@ constexpr const char* SAID_WITHOUT_TABLE =
 
 std::string fen(const char* text) { return std::string("position fen ") + text; }
 
-std::string answered(const std::vector<std::string>& lines) { return withoutTimes(answeredUciSession(lines)); }
+// What a script is answered, without what depends on the time a search
+// takes: the times and speeds, and the root moves shown once it has run
+// for a second (as a slow build's may).
+std::string withoutTimedLines(const std::string& text) {
+    std::string kept;
+    for (const std::string& line : linesOf(withoutTimes(text)))
+        if (line.find(" currmove ") == std::string::npos) kept += line + '\n';
+    return kept;
+}
+
+std::string answered(const std::vector<std::string>& lines) { return withoutTimedLines(answeredUciSession(lines)); }
 
 void sendAll(LiveSession& live, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) live.send(line);
@@ -78,7 +88,7 @@ TEST(UciThreads, ThreadsSetDuringASearchApplyAfterIt) {
     ASSERT_TRUE(live.waitFor("bestmove "));
     live.finish();
     const std::string alone = answered(joined({NO_BOOK}, next));
-    EXPECT_TRUE(withoutTimes(live.outputBuffer.text()).ends_with(alone)) << live.outputBuffer.text();
+    EXPECT_TRUE(withoutTimedLines(live.outputBuffer.text()).ends_with(alone)) << live.outputBuffer.text();
 }
 
 // While the helpers search, isready is answered and stop, ponderhit and
