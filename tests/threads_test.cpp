@@ -75,6 +75,18 @@ TEST(UciThreads, OneThreadIsTheSearchAlone) {
     EXPECT_EQ(answered(joined({FOUR_THREADS, "setoption name Threads value 1"}, search)), answered(search));
 }
 
+// The levels were measured on one thread without a table, and stay so:
+// a level plays the same moves whatever Threads says.
+TEST(UciThreads, ALevelSearchesOnOneThread) {
+    const std::vector<std::string> level = {NO_BOOK,
+                                            "setoption name UCI_LimitStrength value true",
+                                            "setoption name UCI_Elo value 1200",
+                                            "setoption name Seed value 3",
+                                            fen(ITALIAN),
+                                            "go depth 20"};
+    EXPECT_EQ(answered(joined({FOUR_THREADS}, level)), answered(level));
+}
+
 // A Threads set while a search runs waits for its answer, as every option
 // does, and the next search runs on the threads it set.
 TEST(UciThreads, ThreadsSetDuringASearchApplyAfterIt) {
