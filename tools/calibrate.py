@@ -44,7 +44,10 @@ STOCKFISH_FLOOR = 1350
 # one link to a known rating is worth more than a chain.
 NEAR_FLOOR = 200
 STOCKFISH_CEILING = 2850
-KESTROVA_FULL = 1800
+# Kestrova's full strength, the top of UCI_Elo, played with limiting off; and
+# the rating that is the full search without the transposition table.
+KESTROVA_FULL = 1990
+KESTROVA_TABLE_FREE = 1800
 SCORE_LINE = re.compile(r"^Score of (\S+) vs (\S+): (\d+) - (\d+) - (\d+)")
 # cutechess-cli's words for a game lost otherwise than on the board.
 FORFEIT = re.compile(r"^Finished game \d+ .*\{.*(loses on time|illegal move|disconnects|connection stalls|crash)")
@@ -131,7 +134,11 @@ def print_table(args, results, out=sys.stdout):
         wins, draws, losses = results.get(level, (0, 0, 0))
         kind, reference = opponent_of(level, args.levels)
         against = f"Stockfish {reference}" if kind == "stockfish" else f"Kestrova {reference}"
-        name = f"{level} (full strength)" if level >= KESTROVA_FULL else str(level)
+        name = str(level)
+        if level >= KESTROVA_FULL:
+            name += " (full strength)"
+        elif level == KESTROVA_TABLE_FREE:
+            name += " (full search, no table)"
         rating, margin = ratings.get(level, (math.nan, math.nan))
         estimate = elo.estimate(wins, draws, losses)
         own = estimate.margin if estimate is not None else math.nan
