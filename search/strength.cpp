@@ -38,9 +38,10 @@ constexpr LevelRow LEVELS[] = {
 // strength thinks longer about. The fewest is where the search with its
 // table plays about as well as the full search without it, which is what
 // 1800 plays, so that strength does not fall past the rows: held to 404000
-// nodes it read 1805 against Stockfish 1900 (250 games), each doubling of
-// the nodes worth about 110 Elo up to full strength.
-constexpr double FEWEST_TABLE_NODES = 580000;
+// nodes it read 1800 against Stockfish 1900 (82-16-152 in 250 games), each
+// doubling of the nodes from there worth about 115 Elo up to full strength,
+// and 1800's 1865 is some 0.57 doublings above that.
+constexpr double FEWEST_TABLE_NODES = 600000;
 constexpr double MOST_TABLE_NODES = 1290000;
 // Nor longer than this, at the slowest controls: a player waiting minutes for
 // a move found in a few milliseconds is no longer served by the likeness.
