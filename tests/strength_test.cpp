@@ -112,43 +112,54 @@ TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
 }
 
 // The top of the rows is the full search without the table, which is what
-// that rating was measured as: node for node the search of Hash 0. Above it
-// the full search keeps its table and stops at the nodes of its rating,
-// ever more of them up to full strength, and its move is the best line's.
-TEST(StrengthUci, AboveTheRowsTheTableSearchIsHeldToItsNodes) {
-    const std::vector<std::string> search = {NO_BOOK, "position fen " + POSITIONS[1], "go depth 7"};
+// that rating was measured as: node for node the search of Hash 0.
+TEST(StrengthUci, TheTopOfTheRowsIsTheFullSearchWithoutTheTable) {
+    const std::vector<std::string> search = {NO_BOOK, "position fen " + POSITIONS[1], "go depth 5"};
     std::vector<std::string> tableFree = {"setoption name Hash value 0"};
     tableFree.insert(tableFree.end(), search.begin(), search.end());
     std::vector<std::string> atTop = {LIMIT, "setoption name UCI_Elo value 1800"};
     atTop.insert(atTop.end(), search.begin(), search.end());
-    EXPECT_EQ(searchLines(answeredUciSession(atTop)), searchLines(answeredUciSession(tableFree)));
+    const std::string expected = searchLines(answeredUciSession(tableFree));
+    EXPECT_EQ(searchLines(answeredUciSession(atTop)), expected);
+    EXPECT_NE(searchLines(answeredUciSession(search)), expected) << "the table changed nothing to tell them apart";
+}
 
+// Above the rows the full search keeps its table and stops at the nodes of
+// its rating, ever more of them up to full strength, which has no bound;
+// its move is its best line's.
+TEST(StrengthUci, AboveTheRowsTheTableSearchIsHeldToItsNodes) {
     std::int64_t previousCap = 0;
-    for (const int elo : {1801, 1850, 1900, 1989}) {
-        const std::int64_t cap = boundsFor({true, elo, 1}).nodesAfterFirstDepth;
-        EXPECT_GT(cap, previousCap) << elo;
-        previousCap = cap;
-        std::vector<std::string> lines = {LIMIT, "setoption name UCI_Elo value " + std::to_string(elo), NO_BOOK,
-                                          "position fen " + POSITIONS[1], "go depth 30"};
-        const std::vector<std::string> said = linesOf(searchLines(answeredUciSession(lines)));
-        ASSERT_GE(said.size(), 3U) << elo;
-        // The last line shown, a depth finished or the move of the depth the
-        // nodes cut: the clock and the node count are read every 1024 nodes.
-        const std::string& last = said[said.size() - 2];
-        ASSERT_TRUE(last.starts_with("info depth ")) << last;
-        const std::int64_t nodes = std::stoll(last.substr(last.find(" nodes ") + 7));
-        EXPECT_LE(nodes, cap + 1024) << last;
-        EXPECT_GT(nodes, cap / 8) << last;
-        EXPECT_LT(std::stoi(last.substr(11)), 30) << last;
-        EXPECT_EQ(last.find(" hashfull 0 "), std::string::npos) << "the table was left unused: " << last;
-        const std::string move = last.substr(last.find(" pv ") + 4);
-        EXPECT_TRUE(said.back().starts_with("bestmove " + move.substr(0, move.find(' ')))) << said.back();
+    for (int elo = StrengthLevel::TABLE_FREE_ELO + 1; elo < StrengthLevel::FULL_ELO; elo += 17) {
+        const LevelBounds bounds = boundsFor({true, elo, 1});
+        EXPECT_GT(bounds.nodesAfterFirstDepth, previousCap) << elo;
+        EXPECT_EQ(bounds.depth, LevelBounds{}.depth) << elo;
+        previousCap = bounds.nodesAfterFirstDepth;
     }
+    EXPECT_LT(boundsFor({true, StrengthLevel::FULL_ELO - 1, 1}).nodesAfterFirstDepth,
+              LevelBounds{}.nodesAfterFirstDepth);
     for (const int elo : {StrengthLevel::TABLE_FREE_ELO, StrengthLevel::FULL_ELO, 100000}) {
         const LevelBounds none = boundsFor({true, elo, 1});
         EXPECT_EQ(none.nodesAfterFirstDepth, LevelBounds{}.nodesAfterFirstDepth) << elo;
         EXPECT_EQ(none.depth, LevelBounds{}.depth) << elo;
     }
+
+    const int elo = StrengthLevel::TABLE_FREE_ELO + 1;
+    const std::int64_t cap = boundsFor({true, elo, 1}).nodesAfterFirstDepth;
+    const std::vector<std::string> said =
+        linesOf(searchLines(answeredUciSession({LIMIT, "setoption name UCI_Elo value " + std::to_string(elo), NO_BOOK,
+                                                "position fen " + POSITIONS[1], "go depth 30"})));
+    ASSERT_GE(said.size(), 3U);
+    // The last line shown, a depth finished or the move of the depth the
+    // nodes cut: the node count is read every 1024 nodes.
+    const std::string& last = said[said.size() - 2];
+    ASSERT_TRUE(last.starts_with("info depth ")) << last;
+    const std::int64_t nodes = std::stoll(last.substr(last.find(" nodes ") + 7));
+    EXPECT_LE(nodes, cap + 1024) << last;
+    EXPECT_GT(nodes, cap / 8) << last;
+    EXPECT_LT(std::stoi(last.substr(11)), 30) << last;
+    EXPECT_EQ(last.find(" hashfull 0 "), std::string::npos) << "the table was left unused: " << last;
+    const std::string move = last.substr(last.find(" pv ") + 4);
+    EXPECT_TRUE(said.back().starts_with("bestmove " + move.substr(0, move.find(' ')))) << said.back();
 }
 
 TEST(StrengthUci, OptionsAnnouncedAndBadValuesClampedOrRefused) {

@@ -12,8 +12,9 @@ Each level plays one reference whose own rating is known:
     floor is 1350), and within 200 below it, Stockfish at its floor;
   - further below, the next level up of Kestrova itself, whose rating is the
     one measured for it here (the chain adds the errors up).
-The top level asked for is played at full strength (limiting off) when it is
-Kestrova's full-strength rating.
+A level at Kestrova's full-strength rating (1990) is played with limiting
+off; every level below it, 1800 (the full search without the table) and the
+ratings above 1800 included, with UCI_LimitStrength and UCI_Elo.
 
 The games are played by cutechess-cli, two at a time (one with each colour),
 the pairs of all matches taken in turn so that every match grows at the same
@@ -152,7 +153,7 @@ def main():
     parser.add_argument("--cutechess", required=True, help="path of cutechess-cli")
     parser.add_argument("--engine", default="build/release/kestrova")
     parser.add_argument("--stockfish", default="/usr/games/stockfish")
-    parser.add_argument("--levels", default="600,800,1000,1200,1400,1600,1800")
+    parser.add_argument("--levels", default="600,800,1000,1200,1400,1600,1800,1900,1990")
     parser.add_argument("--play", default=None, help="the levels to play (default: every level)")
     parser.add_argument("--games", type=int, default=100, help="games per level (rounded up to pairs)")
     parser.add_argument("--tc", default="10+0.1")
