@@ -51,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
         // Double steps beside enemy pawns, en passant that exposes a king.
         WalkCase{"EnPassant", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5},
-        WalkCase{"EnPassantSetUp", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 4}),
+        WalkCase{"EnPassantSetUp", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 4},
+        // Double steps on the a- and h-files where the enemy pawn one square
+        // along in numbering stands on the far edge of the next rank (a2-a4
+        // with h5, a7-a5 with h6, h2-h4 with a3, h7-h5 with a4): no pawn
+        // beside them, no en-passant capture.
+        WalkCase{"DoubleStepsOnTheAFile", "4k3/p7/7P/7p/8/8/P7/4K3 w - - 0 1", 5},
+        WalkCase{"DoubleStepsOnTheHFile", "4k3/7p/8/8/P7/p7/7P/4K3 w - - 0 1", 5}),
     [](const testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
 
 std::uint64_t keyAfter(std::string_view fen, std::initializer_list<std::string_view> moves) {
