@@ -77,6 +77,22 @@ TEST(PositionKey, SamePositionSameKey) {
     EXPECT_EQ(keyAfter(START, {"g1f3", "g8f6", "f3g1", "f6g8"}), boardAt(START)->key);
 }
 
+// A double step on an edge file, where the square one along in numbering is
+// the far edge of the next rank and holds an enemy pawn: no pawn stands
+// beside it, and the position is the one without an en-passant square.
+TEST(PositionKey, DoubleStepOnAnEdgeFileMakesNoOtherPosition) {
+    struct Step {
+        std::string_view before, move, after;
+    };
+    for (const Step& step : {
+             Step{"4k3/p7/7P/7p/8/8/P7/4K3 w - - 0 1", "a2a4", "4k3/p7/7P/7p/P7/8/8/4K3 b - - 0 1"},
+             Step{"4k3/p7/7P/7p/8/8/P7/4K3 b - - 0 1", "a7a5", "4k3/8/7P/p6p/8/8/P7/4K3 w - - 0 2"},
+             Step{"4k3/7p/8/8/P7/p7/7P/4K3 w - - 0 1", "h2h4", "4k3/7p/8/8/P6P/p7/8/4K3 b - - 0 1"},
+             Step{"4k3/7p/8/8/P7/p7/7P/4K3 b - - 0 1", "h7h5", "4k3/8/8/7p/P7/p7/7P/4K3 w - - 0 2"},
+         })
+        EXPECT_EQ(keyAfter(step.before, {step.move}), boardAt(step.after)->key) << step.before << " " << step.move;
+}
+
 // The side to move, each castling right and a capturable en-passant square
 // each make another position.
 TEST(PositionKey, DifferentPositionsDifferentKeys) {
