@@ -276,6 +276,8 @@ private:
     void keepListOrderOfRefusedMove(const Move& move);
     void placeKingAndRook(int colour, int kingFrom, int rookFrom, int kingTo, int rookTo);
     void castleKingAndRook(const Move& move, std::uint64_t newKey);
+    std::uint64_t promote(const Move& move);
+    void unpromote(const Move& move);
     void uncastleKingAndRook(const Move& move);
     void setCastledFromRights();
     void forgetCheck() {

@@ -163,13 +163,7 @@ void Board::play(const Move& m) {
     color[m.to] = s;
     const std::uint64_t* moverKeys = zobristKeys.men[s][movingPiece];
     if (m.bits & PROMOTION) {
-        pawnKey ^= pawnKeyOf(s, m.from);
-        newKey ^= moverKeys[m.from] ^ manKey(s, m.promote, m.to);
-        pieceLists.remove(s, PAWN, m.from);
-        pieceLists.add(s, m.promote, m.to);
-        piece[m.to] = m.promote;
-        pieceMaterial[s] += PIECE_MATERIAL[m.promote];
-        pieceSquareSum[s] += PIECE_SQUARE_VALUE[m.promote][m.to];
+        newKey ^= promote(m);
     } else {
         if (movingPiece == PAWN) pawnKey ^= pawnKeyOf(s, m.from) ^ pawnKeyOf(s, m.to);
         newKey ^= moverKeys[m.from] ^ moverKeys[m.to];
@@ -226,9 +220,7 @@ void Board::unmakeMove() {
 
     color[m.from] = s;
     if (m.bits & PROMOTION) {
-        pieceLists.add(s, PAWN, m.from);
-        pieceLists.remove(s, m.promote, m.to);
-        piece[m.from] = PAWN;
+        unpromote(m);
     } else {
         const int moved = piece[m.to];
         pieceLists.relocate(s, moved, m.to, m.from);
@@ -250,6 +242,25 @@ void Board::unmakeMove() {
         piece[taken] = PAWN;
     }
     assert(isConsistent());
+}
+
+// Promotions are rare as well. The pawn becomes the new piece on its
+// target; returns what the key changes by.
+[[gnu::noinline]] std::uint64_t Board::promote(const Move& m) {
+    const int s = side;
+    pawnKey ^= pawnKeyOf(s, m.from);
+    pieceLists.remove(s, PAWN, m.from);
+    pieceLists.add(s, m.promote, m.to);
+    piece[m.to] = m.promote;
+    pieceMaterial[s] += PIECE_MATERIAL[m.promote];
+    pieceSquareSum[s] += PIECE_SQUARE_VALUE[m.promote][m.to];
+    return manKey(s, PAWN, m.from) ^ manKey(s, m.promote, m.to);
+}
+
+[[gnu::noinline]] void Board::unpromote(const Move& m) {
+    pieceLists.add(side, PAWN, m.from);
+    pieceLists.remove(side, m.promote, m.to);
+    piece[m.from] = PAWN;
 }
 
 // The king and the castling rook lifted together, then set down together:
