@@ -273,6 +273,7 @@ private:
     Verdict judge(const Move& move);
     Verdict judgeCastling(const Move& move);
     void play(const Move& move);
+    bool keptWithKingSafe();
     void keepListOrderOfRefusedMove(const Move& move);
     void placeKingAndRook(int colour, int kingFrom, int rookFrom, int kingTo, int rookTo);
     void castleKingAndRook(const Move& move, std::uint64_t newKey);

@@ -75,12 +75,18 @@ bool Board::makeMove(const Move& m) {
         return false;
     }
     play(m);
-    if (verdict == Verdict::PLAY_TO_SEE && inCheck(xside)) {
-        unmakeMove();
-        return false;
-    }
+    if (verdict == Verdict::PLAY_TO_SEE && !keptWithKingSafe()) return false;
     assert(isConsistent());
     return true;
+}
+
+// A move played to see (en passant, a castling whose rook may have shielded
+// the king) is taken back when it left the mover's king attacked. Rare, so
+// out of line, with its own copy of unmake.
+[[gnu::noinline]] bool Board::keptWithKingSafe() {
+    if (!inCheck(xside)) return true;
+    unmakeMove();
+    return false;
 }
 
 // Illegal moves were once refused only after being played and taken back,
