@@ -40,7 +40,7 @@ constexpr LevelRow LEVELS[] = {
 // 1800 plays, so that strength does not fall past the rows: held to 400000
 // nodes it read 1800 against Stockfish 1900 (82-16-152 in 250 games), each
 // doubling of the nodes from there worth about 115 Elo up to full strength,
-// and 1800's 1865 is some 0.57 doublings above that. Held to the 880000 of
+// and 1800's 1865 is some 0.57 doublings above that. Held to the 898000 of
 // 1900 it read no stronger, 1785 (75-20-155): at this control the cap
 // matters less than that, doc/strength.md has the figures.
 constexpr double FEWEST_TABLE_NODES = 600000;

@@ -137,6 +137,8 @@ TEST(StrengthUci, AboveTheRowsTheTableSearchIsHeldToItsNodes) {
     }
     EXPECT_LT(boundsFor({true, StrengthLevel::FULL_ELO - 1, 1}).nodesAfterFirstDepth,
               LevelBounds{}.nodesAfterFirstDepth);
+    // The nodes 1900 was measured with: another figure wants another match.
+    EXPECT_EQ(boundsFor({true, 1900, 1}).nodesAfterFirstDepth, 897674);
     for (const int elo : {StrengthLevel::TABLE_FREE_ELO, StrengthLevel::FULL_ELO, 100000}) {
         const LevelBounds none = boundsFor({true, elo, 1});
         EXPECT_EQ(none.nodesAfterFirstDepth, LevelBounds{}.nodesAfterFirstDepth) << elo;
