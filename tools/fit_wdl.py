@@ -42,9 +42,9 @@ DEFAULT_POSITIONS = TOOLS_DIR / "wdl_positions.tsv.xz"
 PIECE_PAWNS = {"P": 1, "N": 3, "B": 3, "R": 5, "Q": 9, "K": 0}
 MATERIAL_SCALE = 58
 FULL_MATERIAL = 78
-# Below this much material the games leave too few positions to shape the
-# curves: less counts as this much.
-LEAST_MATERIAL = 10
+# Bare kings end a game at once, so no position has less material than this;
+# they count as this much.
+LEAST_MATERIAL = 1
 # Moves beyond this count as this one for the model in the move number.
 MOVE_SCALE = 32
 LAST_MOVE = 120
@@ -268,6 +268,33 @@ def bucket_table(parameters, degree, cells):
     return rows
 
 
+MATERIAL_BUCKETS = (0, 7, 13, 19, 26, 34, 43, 53, 63, 71, 78, 200)
+
+
+def material_table(parameters, cells):
+    """Mean predicted and observed win, draw and loss per band of material,
+    over the positions scored within 100 of level, where the material
+    matters most."""
+    rows = []
+    for low, high in zip(MATERIAL_BUCKETS, MATERIAL_BUCKETS[1:]):
+        predicted, observed, positions = [0.0] * 3, [0] * 3, 0
+        for (x, score), counts in cells.items():
+            if low <= round(x * MATERIAL_SCALE) < high and abs(score) <= 100:
+                n = sum(counts)
+                for k, p in enumerate(model_chances(parameters, 3, x, score)):
+                    predicted[k] += n * p
+                    observed[k] += counts[k]
+                positions += n
+        if positions:
+            rows.append((low, min(high - 1, FULL_MATERIAL), positions, [p / positions for p in predicted],
+                         [o / positions for o in observed]))
+    return rows
+
+
+def shown(triple):
+    return " ".join(f"{100 * v:5.1f}" for v in triple)
+
+
 def report(path):
     material_cells = read_cells(path, by_material)
     move_cells = read_cells(path, by_move)
@@ -289,8 +316,11 @@ def report(path):
     print(f"\nPredicted against observed, {name} (win/draw/loss in per cent):")
     print("   score         positions   predicted            observed")
     for low, high, n, predicted, observed in bucket_table(parameters, degree, cells):
-        shown = lambda triple: " ".join(f"{100 * v:5.1f}" for v in triple)
         print(f"  {low:+5d} to {high:+5d} {n:9d}   {shown(predicted)}    {shown(observed)}")
+    print(f"\nThe same by material, scores from -100 to +100:")
+    print("   material      positions   predicted            observed")
+    for low, high, n, predicted, observed in material_table(parameters, cells):
+        print(f"  {low:3d} to {high:3d}     {n:9d}   {shown(predicted)}    {shown(observed)}")
     print("\nFor search/wdl.h (x = clamp(material, %d, %d) / %d):" % (LEAST_MATERIAL, FULL_MATERIAL, MATERIAL_SCALE))
     print("  a:", ", ".join(f"{c:.3f}" for c in parameters[:4]))
     print("  b:", ", ".join(f"{c:.3f}" for c in parameters[4:]))
