@@ -11,13 +11,16 @@ namespace {
 
 constexpr int PAWNS_PER_PIECE[6] = {1, 3, 3, 5, 9, 0};
 
-// The fitted model (tools/fit_wdl.py): a and b as cubics in the material
-// over 58, the material taken into the range the games filled.
-constexpr int LEAST_MATERIAL = 10;
+// The fitted model (tools/fit_wdl.py on 3,200 self-play games at 2 seconds
+// plus 0.02 a move, tools/wdl_games.txt): a and b as cubics in the material
+// over 58, highest power first. Bare kings count as a pawn, the least
+// material of any position the games reached; promotions beyond a full board
+// count as a full board.
+constexpr int LEAST_MATERIAL = 1;
 constexpr int FULL_MATERIAL = 78;
 constexpr double MATERIAL_SCALE = 58.0;
-constexpr double A_COEFFICIENTS[4] = {-605.567, 1731.398, -1525.592, 524.691};
-constexpr double B_COEFFICIENTS[4] = {-249.397, 845.383, -678.106, 257.409};
+constexpr double A_COEFFICIENTS[4] = {-526.799, 1515.449, -1363.642, 484.917};
+constexpr double B_COEFFICIENTS[4] = {-53.288, 263.546, -197.943, 153.853};
 
 constexpr double cubic(const double (&c)[4], double x) { return ((c[0] * x + c[1]) * x + c[2]) * x + c[3]; }
 
