@@ -24,7 +24,7 @@ void setHash(std::int64_t megabytes, OptionValues& values, Engine& engine, Said&
                    std::to_string(values.hashMb) + " MB");
 }
 
-constexpr std::array<OptionRow, 11> ROWS = {{
+constexpr std::array<OptionRow, 12> ROWS = {{
     {"Hash", OptionKind::SPIN, 0, OptionValues::MOST_HASH_MB, OptionValues::DEFAULT_HASH_MB, setHash},
     {"Clear Hash", OptionKind::BUTTON, 0, 0, 0,
      [](std::int64_t, OptionValues&, Engine& engine, Said&) { engine.clearHash(); }},
@@ -49,6 +49,8 @@ constexpr std::array<OptionRow, 11> ROWS = {{
      }},
     {"UCI_Chess960", OptionKind::CHECK, 0, 1, 0,
      [](std::int64_t on, OptionValues& values, Engine&, Said&) { values.chess960 = on != 0; }},
+    {"UCI_ShowWDL", OptionKind::CHECK, 0, 1, 0,
+     [](std::int64_t on, OptionValues& values, Engine&, Said&) { values.showWdl = on != 0; }},
 }};
 
 bool sameLetters(std::string_view a, std::string_view b) {
