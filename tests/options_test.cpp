@@ -83,16 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandLineCase{"none", {}, true, ""}, CommandLineCase{"elo", {"--elo", "1000"}, true, "", 1000, true},
         CommandLineCase{"seedThenElo", {"--seed", "7", "--elo", "800"}, true, "", 800, true, 7},
+        CommandLineCase{"eloAboveTheRows", {"--elo", "1900"}, true, "", 1900, true},
         CommandLineCase{"eloBelow", {"--elo", "50"}, true, "kestrova: --elo 50 is taken as 600\n", 600, true},
         CommandLineCase{"eloFarAbove",
                         {"--elo", "99999999999999999999"},
                         true,
-                        "kestrova: --elo 99999999999999999999 is taken as 1800\n",
-                        1800,
+                        "kestrova: --elo 99999999999999999999 is taken as 1990\n",
+                        1990,
                         true},
         CommandLineCase{
-            "eloWord", {"--elo", "strong"}, false, "kestrova: --elo needs a whole number from 600 to 1800\n"},
-        CommandLineCase{"eloMissing", {"--elo"}, false, "kestrova: --elo needs a whole number from 600 to 1800\n"},
+            "eloWord", {"--elo", "strong"}, false, "kestrova: --elo needs a whole number from 600 to 1990\n"},
+        CommandLineCase{"eloMissing", {"--elo"}, false, "kestrova: --elo needs a whole number from 600 to 1990\n"},
         CommandLineCase{
             "seedZero", {"--seed", "0"}, false, "kestrova: --seed needs a whole number from 1 to 2147483647\n"},
         CommandLineCase{"seedTooLarge",
