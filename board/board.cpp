@@ -216,9 +216,7 @@ bool Board::enPassantCapturable() const {
     // A square read from text may stand on any row; only the row behind a
     // double step has a pawn beside it to look at.
     if (ep < 0 || ep > 63 || rowOf(ep) != (side == WHITE ? 2 : 5)) return false;
-    const int stepped = side == WHITE ? ep + 8 : ep - 8;  // where the double step ended
-    const auto takerOn = [&](int square) { return color[square] == side && piece[square] == PAWN; };
-    return (fileOf(ep) != 0 && takerOn(stepped - 1)) || (fileOf(ep) != 7 && takerOn(stepped + 1));
+    return pawnBeside(side, side == WHITE ? ep + 8 : ep - 8);  // where the double step ended
 }
 
 std::uint64_t Board::keyFromScratch() const {

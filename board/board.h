@@ -269,13 +269,23 @@ private:
     // checkingMen(), remembered per ply as sideToMoveInCheck remembers.
     std::uint64_t checkers();
     bool answersCheck(int king, int to);
+    // Whether a pawn of `colour` stands beside `square` on its rank, ready
+    // to take a pawn that just made a double step to it.
+    bool pawnBeside(int colour, int square) const {
+        const auto pawnOn = [&](int sq) { return color[sq] == colour && piece[sq] == PAWN; };
+        return (fileOf(square) != 0 && pawnOn(square - 1)) || (fileOf(square) != 7 && pawnOn(square + 1));
+    }
     bool checkedByLastMove() const;
     enum class Verdict { ILLEGAL, LEGAL, PLAY_TO_SEE };
     Verdict judge(const Move& move);
+    Verdict judgeCastling(const Move& move);
     void play(const Move& move);
+    bool keptWithKingSafe();
     void keepListOrderOfRefusedMove(const Move& move);
     void placeKingAndRook(int colour, int kingFrom, int rookFrom, int kingTo, int rookTo);
-    void castleKingAndRook(const Move& move);
+    void castleKingAndRook(const Move& move, std::uint64_t newKey);
+    std::uint64_t promote(const Move& move);
+    void unpromote(const Move& move);
     void uncastleKingAndRook(const Move& move);
     void setCastledFromRights();
     void forgetCheck() {

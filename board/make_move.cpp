@@ -11,8 +11,6 @@
 
 namespace kestrova {
 
-namespace {}  // namespace
-
 // Whether the move leaves the mover's own king safe, decided before the move
 // where the position allows it:
 // - castling: not out of check, through empty squares, across and onto
@@ -28,13 +26,7 @@ namespace {}  // namespace
 // move.
 Board::Verdict Board::judge(const Move& m) {
     const int x = xside;
-    if (m.bits & CASTLE) {
-        const CastlingRule& rule = castling.of(side, m);
-        if (sideToMoveInCheck() || (occupied & rule.mustBeEmpty) != 0) return Verdict::ILLEGAL;
-        for (std::uint64_t crossed = rule.kingCrosses; crossed != 0; crossed &= crossed - 1)
-            if (isAttacked(x, std::countr_zero(crossed))) return Verdict::ILLEGAL;
-        return rule.rookMayShield ? Verdict::PLAY_TO_SEE : Verdict::LEGAL;
-    }
+    if (m.bits & CASTLE) return judgeCastling(m);
     if (piece[m.from] == KING) {
         occupied &= ~squareBit(m.from);
         const bool attacked = isAttacked(x, m.to);
@@ -45,6 +37,17 @@ Board::Verdict Board::judge(const Move& m) {
     const int king = pieceLists.kingSquare(side);
     if (sideToMoveInCheck() && !answersCheck(king, m.to)) return Verdict::ILLEGAL;
     return leavesPin(king, m.from, m.to) ? Verdict::ILLEGAL : Verdict::LEGAL;
+}
+
+// Castling is rare among the moves tried, so it is judged, played and taken
+// back out of line: the search inlines make and unmake, and keeps the common
+// moves' code the smaller for it.
+[[gnu::noinline]] Board::Verdict Board::judgeCastling(const Move& m) {
+    const CastlingRule& rule = castling.of(side, m);
+    if (sideToMoveInCheck() || (occupied & rule.mustBeEmpty) != 0) return Verdict::ILLEGAL;
+    for (std::uint64_t crossed = rule.kingCrosses; crossed != 0; crossed &= crossed - 1)
+        if (isAttacked(xside, std::countr_zero(crossed))) return Verdict::ILLEGAL;
+    return rule.rookMayShield ? Verdict::PLAY_TO_SEE : Verdict::LEGAL;
 }
 
 // For a move of a piece other than the king while in check: whether it lands
@@ -72,12 +75,18 @@ bool Board::makeMove(const Move& m) {
         return false;
     }
     play(m);
-    if (verdict == Verdict::PLAY_TO_SEE && inCheck(xside)) {
-        unmakeMove();
-        return false;
-    }
+    if (verdict == Verdict::PLAY_TO_SEE && !keptWithKingSafe()) return false;
     assert(isConsistent());
     return true;
+}
+
+// A move played to see (en passant, a castling whose rook may have shielded
+// the king) is taken back when it left the mover's king attacked. Rare, so
+// out of line, with its own copy of unmake.
+[[gnu::noinline]] bool Board::keptWithKingSafe() {
+    if (!inCheck(xside)) return true;
+    unmakeMove();
+    return false;
 }
 
 // Illegal moves were once refused only after being played and taken back,
@@ -124,46 +133,46 @@ void Board::play(const Move& m) {
     ++hply;
     forgetCheck();
 
-    // The key loses what changes: the side to move, the en-passant capture
-    // (rare, so worked out only when there is a square), the rights and the
-    // men that move or are taken, each added back as it ends up.
-    key ^= zobristKeys.blackToMove;
-    if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
+    // The key is worked out in a local, stored once at the end: it loses the
+    // side to move and the en-passant capture of the position left (rare, so
+    // worked out only when there is a square), then changes beside each of
+    // the updates below for the rights and the men that move or are taken.
+    std::uint64_t newKey = key ^ zobristKeys.blackToMove;
+    if (ep >= 0 && enPassantCapturable()) newKey ^= zobristKeys.enPassantFile[fileOf(ep)];
 
     if (m.bits & CASTLE) {
-        castleKingAndRook(m);
+        castleKingAndRook(m, newKey);
         return;
     }
 
-    key ^= manKey(s, movingPiece, m.from) ^ manKey(s, (m.bits & PROMOTION) ? m.promote : movingPiece, m.to);
-    if (captured != EMPTY) key ^= manKey(x, captured, m.to);
     // Most moves keep every right: the key changes only with them.
     if (const int rights = castle & castling.keptByMoveOn[m.from] & castling.keptByMoveOn[m.to]; rights != castle) {
-        key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
+        newKey ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
         castle = rights;
     }
-    ep = (m.bits & DOUBLE_PUSH) ? (s == WHITE ? m.to + 8 : m.to - 8) : -1;
+    ep = -1;
+    if (m.bits & DOUBLE_PUSH) {
+        ep = s == WHITE ? m.to + 8 : m.to - 8;
+        // The squares beside the pawn's new one are those a taker stands on;
+        // this move changes neither.
+        if (pawnBeside(x, m.to)) newKey ^= zobristKeys.enPassantFile[fileOf(m.to)];
+    }
     fifty = (m.bits & (CAPTURE | PAWN_MOVE)) ? 0 : fifty + 1;
 
-    if (movingPiece == PAWN) {
-        pawnKey ^= pawnKeyOf(s, m.from);
-        if (!(m.bits & PROMOTION)) pawnKey ^= pawnKeyOf(s, m.to);
-    }
-    if (captured == PAWN) pawnKey ^= pawnKeyOf(x, m.to);
-
     if (captured != EMPTY) {
+        if (captured == PAWN) pawnKey ^= pawnKeyOf(x, m.to);
+        newKey ^= manKey(x, captured, m.to);
         pieceLists.remove(x, captured, m.to);
         pieceMaterial[x] -= PIECE_MATERIAL[captured];
         pieceSquareSum[x] -= PIECE_SQUARE_VALUE[captured][m.to];
     }
     color[m.to] = s;
+    const std::uint64_t* moverKeys = zobristKeys.men[s][movingPiece];
     if (m.bits & PROMOTION) {
-        pieceLists.remove(s, PAWN, m.from);
-        pieceLists.add(s, m.promote, m.to);
-        piece[m.to] = m.promote;
-        pieceMaterial[s] += PIECE_MATERIAL[m.promote];
-        pieceSquareSum[s] += PIECE_SQUARE_VALUE[m.promote][m.to];
+        newKey ^= promote(m);
     } else {
+        if (movingPiece == PAWN) pawnKey ^= pawnKeyOf(s, m.from) ^ pawnKeyOf(s, m.to);
+        newKey ^= moverKeys[m.from] ^ moverKeys[m.to];
         pieceLists.relocate(s, movingPiece, m.from, m.to);
         piece[m.to] = movingPiece;
         pieceSquareSum[s] += PIECE_SQUARE_VALUE[movingPiece][m.to] - PIECE_SQUARE_VALUE[movingPiece][m.from];
@@ -177,14 +186,14 @@ void Board::play(const Move& m) {
         occupiedBy[x] &= ~squareBit(taken);
         pieceLists.remove(x, PAWN, taken);
         pawnKey ^= pawnKeyOf(x, taken);
-        key ^= manKey(x, PAWN, taken);
+        newKey ^= manKey(x, PAWN, taken);
         color[taken] = piece[taken] = EMPTY;
     }
 
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
     side = x;
     xside = s;
-    if (ep >= 0 && enPassantCapturable()) key ^= zobristKeys.enPassantFile[fileOf(ep)];
+    key = newKey;
 }
 
 void Board::unmakeMove() {
@@ -217,9 +226,7 @@ void Board::unmakeMove() {
 
     color[m.from] = s;
     if (m.bits & PROMOTION) {
-        pieceLists.add(s, PAWN, m.from);
-        pieceLists.remove(s, m.promote, m.to);
-        piece[m.from] = PAWN;
+        unpromote(m);
     } else {
         const int moved = piece[m.to];
         pieceLists.relocate(s, moved, m.to, m.from);
@@ -243,12 +250,30 @@ void Board::unmakeMove() {
     assert(isConsistent());
 }
 
-// The king and the rook leave their squares before either lands, since
-// either may land where the other stood (king f1 and rook g1 change places)
-// or stay where it is. Castling takes nothing, the king's slot in its list
-// is always the first, and a rook is worth the same on every square.
+// Promotions are rare as well. The pawn becomes the new piece on its
+// target; returns what the key changes by.
+[[gnu::noinline]] std::uint64_t Board::promote(const Move& m) {
+    const int s = side;
+    pawnKey ^= pawnKeyOf(s, m.from);
+    pieceLists.remove(s, PAWN, m.from);
+    pieceLists.add(s, m.promote, m.to);
+    piece[m.to] = m.promote;
+    pieceMaterial[s] += PIECE_MATERIAL[m.promote];
+    pieceSquareSum[s] += PIECE_SQUARE_VALUE[m.promote][m.to];
+    return manKey(s, PAWN, m.from) ^ manKey(s, m.promote, m.to);
+}
+
+[[gnu::noinline]] void Board::unpromote(const Move& m) {
+    pieceLists.add(side, PAWN, m.from);
+    pieceLists.remove(side, m.promote, m.to);
+    piece[m.from] = PAWN;
+}
+
 // The king and the castling rook lifted together, then set down together:
-// in Chess960 either may land where the other stood, or stay where it is.
+// in Chess960 either may land where the other stood (king f1 and rook g1
+// change places) or stay where it is. Castling takes nothing, the king's
+// slot in its list is always the first, and a rook is worth the same on
+// every square.
 void Board::placeKingAndRook(int s, int kingFrom, int rookFrom, int kingTo, int rookTo) {
     const int rookSlot = pieceLists.indexOf[rookFrom];
     color[kingFrom] = piece[kingFrom] = EMPTY;
@@ -262,7 +287,8 @@ void Board::placeKingAndRook(int s, int kingFrom, int rookFrom, int kingTo, int 
     pieceLists.indexOf[rookTo] = rookSlot;
 }
 
-void Board::castleKingAndRook(const Move& m) {
+// The key comes with the side to move and the en-passant file already changed.
+[[gnu::noinline]] void Board::castleKingAndRook(const Move& m, std::uint64_t newKey) {
     const int s = side;
     const CastlingRule& rule = castling.of(s, m);
     history[hply - 1].capture = EMPTY;
@@ -272,10 +298,9 @@ void Board::castleKingAndRook(const Move& m) {
     occupiedBy[s] |= squareBit(rule.kingTo) | squareBit(rule.rookTo);
     occupied = occupiedBy[WHITE] | occupiedBy[BLACK];
 
-    key ^= manKey(s, KING, rule.kingFrom) ^ manKey(s, KING, rule.kingTo) ^ manKey(s, ROOK, rule.rookFrom) ^
-           manKey(s, ROOK, rule.rookTo);
     const int rights = castle & castling.keptByMoveOn[rule.kingFrom];
-    key ^= zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
+    key = newKey ^ manKey(s, KING, rule.kingFrom) ^ manKey(s, KING, rule.kingTo) ^ manKey(s, ROOK, rule.rookFrom) ^
+          manKey(s, ROOK, rule.rookTo) ^ zobristKeys.castling[castle] ^ zobristKeys.castling[rights];
     castle = rights;
     ep = -1;
     ++fifty;
@@ -284,7 +309,7 @@ void Board::castleKingAndRook(const Move& m) {
 }
 
 // The counters and square sets are back from the history entry already.
-void Board::uncastleKingAndRook(const Move& m) {
+[[gnu::noinline]] void Board::uncastleKingAndRook(const Move& m) {
     const int s = side;
     const CastlingRule& rule = castling.of(s, m);
     (s == WHITE ? whiteCastled : blackCastled) = false;

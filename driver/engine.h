@@ -19,6 +19,7 @@
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/wdl.h"
 
 namespace kestrova {
 
@@ -49,6 +50,8 @@ public:
     // controller's moves can be looked up in them.
     int sideToMove() const { return board->side; }
     bool sideToMoveInCheck() const { return board->inCheck(board->side); }
+    // What the win/draw/loss chances of a score depend on besides it.
+    int materialForWdl() const { return wdlMaterial(*board); }
     // Whether the game has as many moves as the history holds: no move can be
     // played or searched for.
     bool historyFull() const { return board->historyFull(); }

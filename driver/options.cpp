@@ -43,7 +43,7 @@ void sayWhetherThreadsShareATable(const OptionValues& values, Said& said) {
 
 bool concernsThreads(const OptionRow& row) { return row.name == "Threads" || row.name == "Hash"; }
 
-constexpr std::array<OptionRow, 11> ROWS = {{
+constexpr std::array<OptionRow, 12> ROWS = {{
     {"Hash", OptionKind::SPIN, 0, OptionValues::MOST_HASH_MB, OptionValues::DEFAULT_HASH_MB, setHash},
     {"Clear Hash", OptionKind::BUTTON, 0, 0, 0,
      [](std::int64_t, OptionValues&, Engine& engine, Said&) { engine.clearHash(); }},
@@ -66,6 +66,8 @@ constexpr std::array<OptionRow, 11> ROWS = {{
      }},
     {"UCI_Chess960", OptionKind::CHECK, 0, 1, 0,
      [](std::int64_t on, OptionValues& values, Engine&, Said&) { values.chess960 = on != 0; }},
+    {"UCI_ShowWDL", OptionKind::CHECK, 0, 1, 0,
+     [](std::int64_t on, OptionValues& values, Engine&, Said&) { values.showWdl = on != 0; }},
 }};
 
 bool sameLetters(std::string_view a, std::string_view b) {

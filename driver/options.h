@@ -45,6 +45,8 @@ struct OptionValues {
     bool ownBook = true;
     // Chess960 positions and castling written as king takes rook.
     bool chess960 = false;
+    // Win/draw/loss chances after each score in UCI's info lines.
+    bool showWdl = false;
     // UCI_LimitStrength, UCI_Elo and Seed (0: a seed drawn for the run).
     StrengthLevel strength;
 };

@@ -155,12 +155,13 @@ void UciLoop::go(std::string_view arguments) {
     stopHeard = false;
 
     limits.useBook = bookMayAnswer(limits);
+    reporter.setWdlMaterial(options.values().showWdl ? std::optional(engine.materialForWdl()) : std::nullopt);
 
     EngineMove chosen;
     if (engine.hasLegalMove()) {
         chosen = search(limits);
     } else {
-        out << (engine.sideToMoveInCheck() ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+        reporter.noLegalMove(engine.sideToMoveInCheck());
     }
     // Under infinite and ponder UCI wants no answer before "stop", even from
     // a search that has ended by itself.

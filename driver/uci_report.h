@@ -3,9 +3,11 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 
 #include "board/notation.h"
 #include "search/report.h"
+#include "search/wdl.h"
 
 namespace kestrova {
 
@@ -22,13 +24,22 @@ public:
     // "currmove" and "currmovenumber", as GUIs show them.
     void rootMoveBegun(const Move& move, int number, int depth) override;
     void remark(std::string_view text) override;
+    // The line of a position with no legal move: mated or stalemated.
+    void noLegalMove(bool mated);
 
     // Castling in lines and current moves as the variant played writes it.
     void setCastlingText(CastlingText form) { castling = form; }
+    // The material of the position searched, for "wdl" after each score
+    // (search/wdl.h); none for no "wdl".
+    void setWdlMaterial(std::optional<int> material) { wdlMaterial = material; }
 
 private:
+    void writeScore(int score, ScoreBound bound);
+    void writeWdl(const WinDrawLoss& chances);
+
     std::ostream& out;
     CastlingText castling = CastlingText::KING_MOVE;
+    std::optional<int> wdlMaterial;
 };
 
 }  // namespace kestrova

@@ -17,11 +17,13 @@ std::int64_t Search::nodesOfAllThreads() const {
     return helpersInSearch != nullptr ? nodes + helpersInSearch->nodes() : nodes;
 }
 
-// The helpers search only with the table, through which alone they help; a
-// level has none. They are stopped as soon as the main search has ended,
-// before its move is reported, so that every thread's nodes are counted.
+// The helpers search only with the table, through which alone they help,
+// and only at full strength: every rating below it was measured on one
+// thread. They are stopped as soon as the main search has ended, before its
+// move is reported, so that every thread's nodes are counted.
 void Search::deepenWithHelpers(const SearchLimits& limits) {
-    if (tableInUse != nullptr && helpers && helpers->count() > 0) helpersInSearch = helpers.get();
+    const bool fullStrength = limits.analysis || !limits.strength.weakens();
+    if (tableInUse != nullptr && fullStrength && helpers && helpers->count() > 0) helpersInSearch = helpers.get();
     if (helpersInSearch == nullptr) return deepen();
     helpersInSearch->start(*board, *tableInUse, limits.searchMoves);
     deepen();

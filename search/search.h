@@ -96,13 +96,14 @@ public:
     std::optional<Move> expectedReply() const;
     // Whether the last search's move came from the book.
     bool choseFromBook() const { return bookMoveChosen; }
-    // The level the last search played at, none at full strength; and the
+    // The level of the rows the last search played at, none from their top
+    // up; and the
     // move's budget its answer may take a share of, 0 when it has none.
     const Level* playedAtLevel() const { return level ? &*level : nullptr; }
     std::int64_t moveBudgetMs() const { return time.budgetMs(); }
 
     // The transposition table, empty (and unused) until it is sized. A
-    // search at a level below full strength leaves it alone.
+    // search at a level of the rows, or at their top, leaves it alone.
     TranspositionTable& transpositionTable() { return transpositions; }
 
     // The search itself, on `board` at its current ply; searchRoot at the
@@ -196,9 +197,10 @@ private:
     std::atomic<std::int64_t> countedNodes{0};
     DepthsInProgress* depthsInProgress = nullptr;
 
-    // A search at a level below full strength, from the start of the
-    // search on.
+    // A search at a level drawn from the rows, from the start of the search
+    // on; and the depth and nodes the strength allows (none at full).
     std::optional<Level> level;
+    LevelBounds strengthBounds;
 
     // The score of the root's best move so far in the iteration in
     // progress, the best line the last report gave, and whether the book

@@ -28,6 +28,23 @@ constexpr LevelRow LEVELS[] = {
     {1200, {3, 10000, 3, 80, 150, 45}},  {1400, {4, 40000, 3, 45, 90, 47}}, {1600, {6, 215000, 3, 23, 48, 50}},
     {1800, {8, 1000000, 2, 10, 25, 50}},
 };
+// Between the rows' top and full strength the full search keeps its table and
+// stops at a number of nodes that grows geometrically with the rating, from
+// FEWEST_TABLE_NODES just above the rows to MOST_TABLE_NODES just below full
+// strength. The most is what full strength counts on an average move at the
+// control the levels were measured at (10 s and 0.1 s a move: 1.29 million
+// over 277 moves of four games against Stockfish, counted at the last depth
+// finished), so that the cap there binds only on the moves that full
+// strength thinks longer about. The fewest is where the search with its
+// table plays about as well as the full search without it, which is what
+// 1800 plays, so that strength does not fall past the rows: held to 400000
+// nodes it read 1800 against Stockfish 1900 (82-16-152 in 250 games), each
+// doubling of the nodes from there worth about 115 Elo up to full strength,
+// and 1800's 1865 is some 0.57 doublings above that. Held to the 898000 of
+// 1900 it read no stronger, 1785 (75-20-155): at this control the cap
+// matters less than that, doc/strength.md has the figures.
+constexpr double FEWEST_TABLE_NODES = 600000;
+constexpr double MOST_TABLE_NODES = 1290000;
 // Nor longer than this, at the slowest controls: a player waiting minutes for
 // a move found in a few milliseconds is no longer served by the likeness.
 constexpr std::int64_t LONGEST_ANSWER_MS = 30000;
@@ -52,6 +69,19 @@ LevelPlan planFor(int elo) {
     plan.worstLossCp = between(a.worstLossCp, b.worstLossCp, t);
     plan.thinkPercent = between(a.thinkPercent, b.thinkPercent, t);
     return plan;
+}
+
+LevelBounds boundsFor(const StrengthLevel& strength) {
+    if (strength.playsARow()) {
+        const LevelPlan plan = planFor(strength.elo);
+        return {plan.depth, plan.nodes};
+    }
+    if (!strength.weakens() || strength.elo <= StrengthLevel::TABLE_FREE_ELO) return {};
+    const double t = static_cast<double>(strength.elo - StrengthLevel::TABLE_FREE_ELO) /
+                     (StrengthLevel::FULL_ELO - StrengthLevel::TABLE_FREE_ELO);
+    LevelBounds bounds;
+    bounds.nodesAfterFirstDepth = std::llround(FEWEST_TABLE_NODES * std::pow(MOST_TABLE_NODES / FEWEST_TABLE_NODES, t));
+    return bounds;
 }
 
 // A mate found is always played, and a move into a mate never chosen over

@@ -6,14 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace kestrova {
 
 struct StrengthLevel {
-    // The weakest level, and the rating from which the engine plays at full
-    // strength: a level at or above it takes nothing away.
+    // The weakest level. The levels below TABLE_FREE_ELO draw their plans
+    // from rows measured without the transposition table; TABLE_FREE_ELO
+    // itself is the full search without the table, which is what that
+    // rating was measured to be worth. From there on the full search keeps
+    // its table and counts fewer nodes than it would, ever more of them up
+    // to FULL_ELO, full strength as measured: a rating at or above it takes
+    // nothing away.
     static constexpr int LEAST_ELO = 600;
-    static constexpr int FULL_ELO = 1800;
+    static constexpr int TABLE_FREE_ELO = 1800;
+    static constexpr int FULL_ELO = 1990;
 
     bool limited = false;
     int elo = FULL_ELO;
@@ -22,6 +29,11 @@ struct StrengthLevel {
     std::uint64_t seed = 0;
 
     bool weakens() const { return limited && elo < FULL_ELO; }
+    // A level that draws its plan from the rows: its depth, nodes, lines
+    // and a person's time.
+    bool playsARow() const { return limited && elo < TABLE_FREE_ELO; }
+    // The levels were measured without the table, and stay so.
+    bool searchesWithoutTable() const { return limited && elo <= TABLE_FREE_ELO; }
 };
 
 // What a level allows a search: its deepest iteration and its nodes, the
@@ -42,12 +54,17 @@ LevelPlan planFor(int elo);
 // count once its first depth is whole, so that it always has lines to choose
 // among.
 struct LevelBounds {
-    int depth = 0;
-    std::int64_t nodesAfterFirstDepth = 0;
+    int depth = std::numeric_limits<int>::max();
+    std::int64_t nodesAfterFirstDepth = std::numeric_limits<std::int64_t>::max();
 };
 
-// A level as the search meets it, at three points: how many root lines it
-// searches, how far, and which of the lines it plays. And, once the search
+// The bounds of a search at this strength: a row's depth and nodes, the
+// nodes of a rating between TABLE_FREE_ELO and FULL_ELO, and none at full
+// strength or at TABLE_FREE_ELO.
+LevelBounds boundsFor(const StrengthLevel& strength);
+
+// A level as the search meets it, at two points: how many root lines it
+// searches and which of the lines it plays (how far is boundsFor's). And, once the search
 // has returned, how long it takes to answer.
 class Level {
 public:
@@ -56,7 +73,6 @@ public:
     // The lines to search when `asked` are to be shown: the level weighs
     // at least its own number of them.
     int linesToSearch(int asked) const;
-    LevelBounds bounds() const { return {plan.depth, plan.nodes}; }
     // The line to play among `count` root lines scored best first. The draw
     // depends on the seed, the position and the search alone, so that the
     // same seed plays the same moves again.

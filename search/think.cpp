@@ -60,15 +60,17 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
         for (int& score : row) score = 0;
 }
 
-// A level keeps to the move's budget, whatever clock rule the limits ask
-// for: its time is a person's.
+// A level of the rows keeps to the move's budget, whatever clock rule the
+// limits ask for: its time is a person's. Above the rows a rating keeps
+// the full search's clock rules, its nodes bounded.
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
     level.reset();
     helpersInSearch = nullptr;
     bookMoveChosen = limits.useBook && probeBook();
     if (bookMoveChosen) return;
-    if (!limits.analysis && limits.strength.weakens()) level.emplace(limits.strength);
+    if (!limits.analysis && limits.strength.playsARow()) level.emplace(limits.strength);
+    strengthBounds = limits.analysis ? LevelBounds{} : boundsFor(limits.strength);
     if (level) {
         SearchLimits budgeted = limits;
         budgeted.clockUse = ClockUse::BUDGET;
@@ -76,8 +78,8 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     } else {
         startSearch(limits, searched);
     }
-    // The levels were measured without a table, and stay so.
-    tableInUse = !level && transpositions.enabled() ? &transpositions : nullptr;
+    const bool tableFree = !limits.analysis && limits.strength.searchesWithoutTable();
+    tableInUse = !tableFree && transpositions.enabled() ? &transpositions : nullptr;
     if (tableInUse != nullptr) transpositions.newSearch();
     root.start(searched, limits.searchMoves, level ? level->linesToSearch(limits.multiPv) : limits.multiPv,
                limits.multiPv, limits.analysis);
@@ -160,8 +162,7 @@ int Search::searchLines() {
 // depth's); the moves it finished at the root stand.
 void Search::deepen() {
     std::int64_t lastIterationMs = 0;
-    const LevelBounds bounds = level ? level->bounds() : LevelBounds{MAX_PLY, NEVER};
-    const int deepest = std::min(time.maxDepth(), bounds.depth);
+    const int deepest = std::min(time.maxDepth(), strengthBounds.depth);
     for (iterationDepth = 1; iterationDepth <= deepest; ++iterationDepth) {
         if (iterationDepth > 1 && time.pace() == SearchPace::CLOCK &&
             !time.roomForIteration(iterationDepth, lastIterationMs, nowMs()))
@@ -178,7 +179,7 @@ void Search::deepen() {
         lastFinishedPvLength = pvLength[0];
         lastFinishedDepth = iterationDepth;
         report(score);
-        if (level) nodeLimit = std::min(nodeLimit, bounds.nodesAfterFirstDepth);
+        nodeLimit = std::min(nodeLimit, strengthBounds.nodesAfterFirstDepth);
         if (time.endsAfter(iterationDepth, score, nodesOfAllThreads(), nowMs())) return;
     }
 }

@@ -51,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
         // Double steps beside enemy pawns, en passant that exposes a king.
         WalkCase{"EnPassant", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5},
-        WalkCase{"EnPassantSetUp", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 4}),
+        WalkCase{"EnPassantSetUp", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 4},
+        // Double steps on the a- and h-files where the enemy pawn one square
+        // along in numbering stands on the far edge of the next rank (a2-a4
+        // with h5, a7-a5 with h6, h2-h4 with a3, h7-h5 with a4): no pawn
+        // beside them, no en-passant capture.
+        WalkCase{"DoubleStepsOnTheAFile", "4k3/p7/7P/7p/8/8/P7/4K3 w - - 0 1", 5},
+        WalkCase{"DoubleStepsOnTheHFile", "4k3/7p/8/8/P7/p7/7P/4K3 w - - 0 1", 5}),
     [](const testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
 
 std::uint64_t keyAfter(std::string_view fen, std::initializer_list<std::string_view> moves) {
@@ -69,6 +75,22 @@ TEST(PositionKey, SamePositionSameKey) {
     EXPECT_EQ(keyAfter(START, {"e2e4"}), boardAt("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")->key);
     // Knights out and back: the start position again, as far as the key goes.
     EXPECT_EQ(keyAfter(START, {"g1f3", "g8f6", "f3g1", "f6g8"}), boardAt(START)->key);
+}
+
+// A double step on an edge file, where the square one along in numbering is
+// the far edge of the next rank and holds an enemy pawn: no pawn stands
+// beside it, and the position is the one without an en-passant square.
+TEST(PositionKey, DoubleStepOnAnEdgeFileMakesNoOtherPosition) {
+    struct Step {
+        std::string_view before, move, after;
+    };
+    for (const Step& step : {
+             Step{"4k3/p7/7P/7p/8/8/P7/4K3 w - - 0 1", "a2a4", "4k3/p7/7P/7p/P7/8/8/4K3 b - - 0 1"},
+             Step{"4k3/p7/7P/7p/8/8/P7/4K3 b - - 0 1", "a7a5", "4k3/8/7P/p6p/8/8/P7/4K3 w - - 0 2"},
+             Step{"4k3/7p/8/8/P7/p7/7P/4K3 w - - 0 1", "h2h4", "4k3/7p/8/8/P6P/p7/8/4K3 b - - 0 1"},
+             Step{"4k3/7p/8/8/P7/p7/7P/4K3 b - - 0 1", "h7h5", "4k3/8/8/7p/P7/p7/7P/4K3 w - - 0 2"},
+         })
+        EXPECT_EQ(keyAfter(step.before, {step.move}), boardAt(step.after)->key) << step.before << " " << step.move;
 }
 
 // The side to move, each castling right and a capturable en-passant square

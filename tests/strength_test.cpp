@@ -102,6 +102,7 @@ TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"setoption name UCI_Elo value 700", "setoption name Seed value 9"},
           std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 100000"},
+          std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 1990"},
           std::vector<std::string>{LIMIT, "setoption name UCI_Elo value 700",
                                    "setoption name UCI_LimitStrength value false"}}) {
         std::vector<std::string> lines = options;
@@ -110,17 +111,70 @@ TEST(StrengthUci, LimitingOffOrAtFullStrengthChangesNothing) {
     }
 }
 
+// The top of the rows is the full search without the table, which is what
+// that rating was measured as: node for node the search of Hash 0.
+TEST(StrengthUci, TheTopOfTheRowsIsTheFullSearchWithoutTheTable) {
+    const std::vector<std::string> search = {NO_BOOK, "position fen " + POSITIONS[1], "go depth 5"};
+    std::vector<std::string> tableFree = {"setoption name Hash value 0"};
+    tableFree.insert(tableFree.end(), search.begin(), search.end());
+    std::vector<std::string> atTop = {LIMIT, "setoption name UCI_Elo value 1800"};
+    atTop.insert(atTop.end(), search.begin(), search.end());
+    const std::string expected = searchLines(answeredUciSession(tableFree));
+    EXPECT_EQ(searchLines(answeredUciSession(atTop)), expected);
+    EXPECT_NE(searchLines(answeredUciSession(search)), expected) << "the table changed nothing to tell them apart";
+}
+
+// Above the rows the full search keeps its table and stops at the nodes of
+// its rating, ever more of them up to full strength, which has no bound;
+// its move is its best line's.
+TEST(StrengthUci, AboveTheRowsTheTableSearchIsHeldToItsNodes) {
+    std::int64_t previousCap = 0;
+    for (int elo = StrengthLevel::TABLE_FREE_ELO + 1; elo < StrengthLevel::FULL_ELO; elo += 17) {
+        const LevelBounds bounds = boundsFor({true, elo, 1});
+        EXPECT_GT(bounds.nodesAfterFirstDepth, previousCap) << elo;
+        EXPECT_EQ(bounds.depth, LevelBounds{}.depth) << elo;
+        previousCap = bounds.nodesAfterFirstDepth;
+    }
+    EXPECT_LT(boundsFor({true, StrengthLevel::FULL_ELO - 1, 1}).nodesAfterFirstDepth,
+              LevelBounds{}.nodesAfterFirstDepth);
+    // The nodes 1900 was measured with: another figure wants another match.
+    EXPECT_EQ(boundsFor({true, 1900, 1}).nodesAfterFirstDepth, 897674);
+    for (const int elo : {StrengthLevel::TABLE_FREE_ELO, StrengthLevel::FULL_ELO, 100000}) {
+        const LevelBounds none = boundsFor({true, elo, 1});
+        EXPECT_EQ(none.nodesAfterFirstDepth, LevelBounds{}.nodesAfterFirstDepth) << elo;
+        EXPECT_EQ(none.depth, LevelBounds{}.depth) << elo;
+    }
+
+    const int elo = StrengthLevel::TABLE_FREE_ELO + 1;
+    const std::int64_t cap = boundsFor({true, elo, 1}).nodesAfterFirstDepth;
+    const std::vector<std::string> said =
+        linesOf(searchLines(answeredUciSession({LIMIT, "setoption name UCI_Elo value " + std::to_string(elo), NO_BOOK,
+                                                "position fen " + POSITIONS[1], "go depth 30"})));
+    ASSERT_GE(said.size(), 3U);
+    // The last line shown, a depth finished or the move of the depth the
+    // nodes cut: the node count is read every 1024 nodes.
+    const std::string& last = said[said.size() - 2];
+    ASSERT_TRUE(last.starts_with("info depth ")) << last;
+    const std::int64_t nodes = std::stoll(last.substr(last.find(" nodes ") + 7));
+    EXPECT_LE(nodes, cap + 1024) << last;
+    EXPECT_GT(nodes, cap / 8) << last;
+    EXPECT_LT(std::stoi(last.substr(11)), 30) << last;
+    EXPECT_EQ(last.find(" hashfull 0 "), std::string::npos) << "the table was left unused: " << last;
+    const std::string move = last.substr(last.find(" pv ") + 4);
+    EXPECT_TRUE(said.back().starts_with("bestmove " + move.substr(0, move.find(' ')))) << said.back();
+}
+
 TEST(StrengthUci, OptionsAnnouncedAndBadValuesClampedOrRefused) {
     const std::string handshake = uciSession({"uci"});
     EXPECT_NE(handshake.find("option name UCI_LimitStrength type check default false\n"), std::string::npos);
-    EXPECT_NE(handshake.find("option name UCI_Elo type spin default 1800 min 600 max 1800\n"), std::string::npos);
+    EXPECT_NE(handshake.find("option name UCI_Elo type spin default 1990 min 600 max 1990\n"), std::string::npos);
     EXPECT_NE(handshake.find("option name Seed type spin default 0 min 0 max 2147483647\n"), std::string::npos);
     EXPECT_EQ(uciSession({"setoption name UCI_Elo value 5", "setoption name uci_elo value 99999999999999999999",
                           "setoption name UCI_Elo value strong", "setoption name UCI_LimitStrength value yes",
                           "setoption name Seed value -1"}),
-              "info string option UCI_Elo takes 600 to 1800: 5 is taken as 600\n"
-              "info string option UCI_Elo takes 600 to 1800: 99999999999999999999 is taken as 1800\n"
-              "info string option UCI_Elo takes a number from 600 to 1800, not strong\n"
+              "info string option UCI_Elo takes 600 to 1990: 5 is taken as 600\n"
+              "info string option UCI_Elo takes 600 to 1990: 99999999999999999999 is taken as 1990\n"
+              "info string option UCI_Elo takes a number from 600 to 1990, not strong\n"
               "info string option UCI_LimitStrength takes true or false, not yes\n"
               "info string option Seed takes 0 to 2147483647: -1 is taken as 0\n");
 }
@@ -194,17 +248,24 @@ struct LineRecorder final : SearchReporter {
 // none scores more than the level's worst loss below the best line of its
 // depth.
 // On UCI's clock full strength has a target and a hard limit of five
-// targets (60000 / 26 ms each); a level keeps to the budget and the
-// emergency share of the clock instead, as a person's time would.
+// targets (60000 / 26 ms each); a level of the rows keeps to the budget and
+// the emergency share of the clock instead, as a person's time would. From
+// the rows' top up the full search's clock rules hold.
 TEST(StrengthClock, ALevelKeepsToTheBudgetWhateverTheClockRule) {
-    for (const bool limited : {false, true}) {
+    const struct {
+        bool limited;
+        int elo;
+        std::int64_t hardLimitMs;
+    } cases[] = {{false, 1000, 11535}, {true, 1000, 15000}, {true, 1799, 15000},
+                 {true, 1800, 11535},  {true, 1900, 11535}, {true, 1990, 11535}};
+    for (const auto& c : cases) {
         TestEngine test("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");  // a mate in one ends the search at once
         SearchLimits limits;
         limits.clockMs = 60000;
         limits.clockUse = ClockUse::TARGET_AND_LIMIT;
-        limits.strength = {limited, 1000, 1};
+        limits.strength = {c.limited, c.elo, 1};
         test.search->go(limits, *test.board);
-        EXPECT_EQ(test.search->stopAt - test.search->startTime, limited ? 15000 : 11535) << limited;
+        EXPECT_EQ(test.search->stopAt - test.search->startTime, c.hardLimitMs) << c.limited << ' ' << c.elo;
     }
 }
 

@@ -75,16 +75,16 @@ TEST(UciThreads, OneThreadIsTheSearchAlone) {
     EXPECT_EQ(answered(joined({FOUR_THREADS, "setoption name Threads value 1"}, search)), answered(search));
 }
 
-// The levels were measured on one thread without a table, and stay so:
-// a level plays the same moves whatever Threads says.
+// Every rating below full strength was measured on one thread, and stays
+// so: a level plays the same moves, node for node, whatever Threads says,
+// one of the rows without a table as one above them with it.
 TEST(UciThreads, ALevelSearchesOnOneThread) {
-    const std::vector<std::string> level = {NO_BOOK,
-                                            "setoption name UCI_LimitStrength value true",
-                                            "setoption name UCI_Elo value 1200",
-                                            "setoption name Seed value 3",
-                                            fen(ITALIAN),
-                                            "go depth 20"};
-    EXPECT_EQ(answered(joined({FOUR_THREADS}, level)), answered(level));
+    for (const std::string elo : {"1200", "1900"}) {
+        const std::vector<std::string> level = {NO_BOOK, "setoption name UCI_LimitStrength value true",
+                                                "setoption name UCI_Elo value " + elo, "setoption name Seed value 3",
+                                                fen(ITALIAN), "go depth 20"};
+        EXPECT_EQ(answered(joined({FOUR_THREADS}, level)), answered(level)) << elo;
+    }
 }
 
 // A Threads set while a search runs waits for its answer, as every option

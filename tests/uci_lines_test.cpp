@@ -231,6 +231,41 @@ TEST(UciChosenMove, AMoveWithNothingSearchedToTheEndHasItsLineToo) {
     EXPECT_EQ(lines[0].pv, std::vector<std::string>{bestMoveOf(out)}) << out;
 }
 
+// With UCI_ShowWDL every score is followed by the chances it stands for,
+// after its bound: a mate's are certain, and so are those of a position with
+// no move, mated or stalemated. Switched off again, the lines are as they
+// were before it was ever on.
+TEST(UciWdl, EveryScoreCarriesItsChancesWhileTheOptionIsOn) {
+    const std::string on = "setoption name UCI_ShowWDL value true";
+    EXPECT_EQ(withoutTimes(
+                  answeredUciSession({NO_TABLE, on, "setoption name MultiPV value 2", fen(MATE_IN_ONE), "go depth 2"})),
+              "info depth 1 seldepth 1 multipv 1 score mate 1 wdl 1000 0 0 nodes 41 nps _ hashfull 0 time _ pv d1d8\n"
+              "info depth 1 seldepth 1 multipv 2 score cp 552 wdl 899 100 1 nodes 41 nps _ hashfull 0 time _ pv f2f4\n"
+              "info depth 2 seldepth 4 multipv 1 score mate 1 wdl 1000 0 0 nodes 144 nps _ hashfull 0 time _ pv d1d8\n"
+              "info depth 2 seldepth 4 multipv 2 score cp 550 wdl 898 101 1 nodes 144 nps _ hashfull 0 time _ pv f2f4 "
+              "h7h5\n"
+              "bestmove d1d8\n");
+    // Cut short by its nodes, the search plays a move it found at depth 3.
+    EXPECT_EQ(
+        withoutTimes(answeredUciSession({NO_TABLE, on, fen(ROOK_ENDING), "go nodes 1000"})),
+        "info depth 1 seldepth 3 score cp 63 wdl 219 693 88 nodes 19 nps _ hashfull 0 time _ pv b4f4 h4g5\n"
+        "info depth 2 seldepth 7 score cp 68 wdl 227 688 85 nodes 245 nps _ hashfull 0 time _ pv b4c4 h5h7 c4f4\n"
+        "info depth 3 seldepth 7 score cp 63 lowerbound wdl 219 693 88 nodes 1024 nps _ hashfull 0 time _ pv b4c4 "
+        "h5h7 c4f4 h4g5\n"
+        "bestmove b4c4 ponder h5h7\n");
+    EXPECT_EQ(answeredUciSession({on, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"}),
+              "info depth 0 score cp 0 wdl 0 1000 0\nbestmove 0000\n");
+    EXPECT_EQ(answeredUciSession({on, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"}),
+              "info depth 0 score mate 0 wdl 0 0 1000\nbestmove 0000\n");
+
+    const std::vector<std::string> search = {fen(ITALIAN), "go depth 4"};
+    std::vector<std::string> offAgain = {NO_TABLE, NO_BOOK, on, "setoption name UCI_ShowWDL value false"};
+    offAgain.insert(offAgain.end(), search.begin(), search.end());
+    std::vector<std::string> neverOn = {NO_TABLE, NO_BOOK};
+    neverOn.insert(neverOn.end(), search.begin(), search.end());
+    EXPECT_EQ(withoutTimes(answeredUciSession(offAgain)), withoutTimes(answeredUciSession(neverOn)));
+}
+
 // A live session's text once a line containing `what` has been written, or
 // after `most`.
 std::string textOnceItHas(LiveSession& live, const std::string& what, std::chrono::milliseconds most) {

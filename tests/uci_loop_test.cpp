@@ -28,9 +28,10 @@ constexpr std::string_view IDENTITY =
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name OwnBook type check default true\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1800 min 600 max 1800\n"
+    "option name UCI_Elo type spin default 1990 min 600 max 1990\n"
     "option name Seed type spin default 0 min 0 max 2147483647\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name UCI_ShowWDL type check default false\n"
     "uciok\n";
 
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8#

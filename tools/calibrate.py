@@ -12,8 +12,9 @@ Each level plays one reference whose own rating is known:
     floor is 1350), and within 200 below it, Stockfish at its floor;
   - further below, the next level up of Kestrova itself, whose rating is the
     one measured for it here (the chain adds the errors up).
-The top level asked for is played at full strength (limiting off) when it is
-Kestrova's full-strength rating.
+A level at Kestrova's full-strength rating (1990) is played with limiting
+off; every level below it, 1800 (the full search without the table) and the
+ratings above 1800 included, with UCI_LimitStrength and UCI_Elo.
 
 The games are played by cutechess-cli, two at a time (one with each colour),
 the pairs of all matches taken in turn so that every match grows at the same
@@ -44,7 +45,10 @@ STOCKFISH_FLOOR = 1350
 # one link to a known rating is worth more than a chain.
 NEAR_FLOOR = 200
 STOCKFISH_CEILING = 2850
-KESTROVA_FULL = 1800
+# Kestrova's full strength, the top of UCI_Elo, played with limiting off; and
+# the rating that is the full search without the transposition table.
+KESTROVA_FULL = 1990
+KESTROVA_TABLE_FREE = 1800
 SCORE_LINE = re.compile(r"^Score of (\S+) vs (\S+): (\d+) - (\d+) - (\d+)")
 # cutechess-cli's words for a game lost otherwise than on the board.
 FORFEIT = re.compile(r"^Finished game \d+ .*\{.*(loses on time|illegal move|disconnects|connection stalls|crash)")
@@ -131,7 +135,11 @@ def print_table(args, results, out=sys.stdout):
         wins, draws, losses = results.get(level, (0, 0, 0))
         kind, reference = opponent_of(level, args.levels)
         against = f"Stockfish {reference}" if kind == "stockfish" else f"Kestrova {reference}"
-        name = f"{level} (full strength)" if level >= KESTROVA_FULL else str(level)
+        name = str(level)
+        if level >= KESTROVA_FULL:
+            name += " (full strength)"
+        elif level == KESTROVA_TABLE_FREE:
+            name += " (full search, no table)"
         rating, margin = ratings.get(level, (math.nan, math.nan))
         estimate = elo.estimate(wins, draws, losses)
         own = estimate.margin if estimate is not None else math.nan
@@ -145,7 +153,7 @@ def main():
     parser.add_argument("--cutechess", required=True, help="path of cutechess-cli")
     parser.add_argument("--engine", default="build/release/kestrova")
     parser.add_argument("--stockfish", default="/usr/games/stockfish")
-    parser.add_argument("--levels", default="600,800,1000,1200,1400,1600,1800")
+    parser.add_argument("--levels", default="600,800,1000,1200,1400,1600,1800,1900,1990")
     parser.add_argument("--play", default=None, help="the levels to play (default: every level)")
     parser.add_argument("--games", type=int, default=100, help="games per level (rounded up to pairs)")
     parser.add_argument("--tc", default="10+0.1")

@@ -18,6 +18,15 @@ class References(unittest.TestCase):
         self.assertEqual(calibrate.opponent_of(1000, [1000]), ("stockfish", 1350))
 
 
+class KestrovaOptions(unittest.TestCase):
+    def test_limiting_on_below_full_strength_and_off_at_it(self):
+        for level in (600, 1800, 1900, 1989):
+            args = calibrate.kestrova_args("kestrova", level, "K")
+            self.assertIn("option.UCI_LimitStrength=true", args, level)
+            self.assertIn(f"option.UCI_Elo={level}", args, level)
+        self.assertFalse([arg for arg in calibrate.kestrova_args("kestrova", 1990, "K") if "UCI_" in arg])
+
+
 class ScoreLines(unittest.TestCase):
     def test_the_last_score_line_counts(self):
         output = ("Started game 1 of 2 (K600 vs K800)\n"
