@@ -80,9 +80,12 @@ TEST(UciThreads, OneThreadIsTheSearchAlone) {
 // one of the rows without a table as one above them with it.
 TEST(UciThreads, ALevelSearchesOnOneThread) {
     for (const std::string elo : {"1200", "1900"}) {
-        const std::vector<std::string> level = {NO_BOOK, "setoption name UCI_LimitStrength value true",
-                                                "setoption name UCI_Elo value " + elo, "setoption name Seed value 3",
-                                                fen(ITALIAN), "go depth 20"};
+        const std::vector<std::string> level = {NO_BOOK,
+                                                "setoption name UCI_LimitStrength value true",
+                                                "setoption name UCI_Elo value " + elo,
+                                                "setoption name Seed value 3",
+                                                fen(ITALIAN),
+                                                "go depth 20"};
         EXPECT_EQ(answered(joined({FOUR_THREADS}, level)), answered(level)) << elo;
     }
 }
