@@ -50,7 +50,7 @@ int HelperThreads::resize(int count) {
         helpers.reserve(static_cast<std::size_t>(count));
         while (static_cast<int>(helpers.size()) < count) {
             auto helper = std::make_unique<Helper>(book);
-            helper->thread = std::thread(&HelperThreads::serve, this, std::ref(*helper));
+            helper->thread = std::thread(&HelperThreads::serve, this, std::ref(*helper), searchNumber);
             helpers.push_back(std::move(helper));
         }
     } catch (const std::exception&) {
@@ -95,8 +95,9 @@ std::int64_t HelperThreads::nodes() const {
     return sum;
 }
 
-void HelperThreads::serve(Helper& helper) {
-    std::uint64_t served = 0;
+// A helper made after some searches waits for the next one: the searches
+// before it are none of its business.
+void HelperThreads::serve(Helper& helper, std::uint64_t served) {
     for (;;) {
         HelpRequest given;
         {

@@ -92,7 +92,7 @@ public:
 
 private:
     struct Helper;
-    void serve(Helper& helper);
+    void serve(Helper& helper, std::uint64_t served);
     void endAll();
 
     OpeningBook& book;
