@@ -93,9 +93,9 @@ TEST(UciThreads, ALevelSearchesOnOneThread) {
 // Threads set again between searches end the helpers there were and make
 // new ones, which wait for the next search and help it alone.
 TEST(UciThreads, ThreadsSetAgainBetweenSearchesHelpTheNextOne) {
-    const std::string out = answeredUciSession({NO_BOOK, FOUR_THREADS, fen(ITALIAN), "go depth 6",
-                                                "setoption name Threads value 3", "go depth 6",
-                                                "setoption name Threads value 4", "go depth 6"});
+    const std::string out =
+        answeredUciSession({NO_BOOK, FOUR_THREADS, fen(ITALIAN), "go depth 6", "setoption name Threads value 3",
+                            "go depth 6", "setoption name Threads value 4", "go depth 6"});
     int answers = 0;
     for (const std::string& line : linesOf(out)) answers += line.starts_with("bestmove ") ? 1 : 0;
     EXPECT_EQ(answers, 3) << out;
