@@ -1,7 +1,11 @@
-// Board construction, the initial position, the side to move set by hand,
-// insufficient material, the castling and en-passant plausibility rules the
-// position reader and the invariant check share, and the invariant check.
+// Board construction, a copy of another board's game, the initial position,
+// the side to move set by hand, insufficient material, the castling and
+// en-passant plausibility rules the position reader and the invariant check
+// share, and the invariant check.
 #include "board/board.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "board/geometry.h"
 #include "board/pawn_key.h"
@@ -82,6 +86,37 @@ Board::Board(HistoryTable& table) : historyScores(table) {
     for (signed char& known : checkAtPly) known = UNKNOWN;
     for (std::uint64_t& known : checkersAtPly) known = UNKNOWN_CHECKERS;
     newGame();
+}
+
+void Board::copyGameFrom(const Board& other) {
+    assert(other.ply == 0);
+    std::copy(std::begin(other.color), std::end(other.color), color);
+    std::copy(std::begin(other.piece), std::end(other.piece), piece);
+    side = other.side;
+    xside = other.xside;
+    pieceLists = other.pieceLists;
+    castle = other.castle;
+    castling = other.castling;
+    ep = other.ep;
+    fifty = other.fifty;
+    ply = other.ply;
+    hply = other.hply;
+    pawnKey = other.pawnKey;
+    key = other.key;
+    occupied = other.occupied;
+    std::copy(std::begin(other.occupiedBy), std::end(other.occupiedBy), occupiedBy);
+    std::copy(std::begin(other.pieceMaterial), std::end(other.pieceMaterial), pieceMaterial);
+    std::copy(std::begin(other.pieceSquareSum), std::end(other.pieceSquareSum), pieceSquareSum);
+    std::copy(other.moveStack, other.moveStack + other.firstMove[1], moveStack);
+    std::copy(other.history, other.history + other.hply, history);
+    std::copy(std::begin(other.firstMove), std::end(other.firstMove), firstMove);
+    whiteMenBaseline = other.whiteMenBaseline;
+    blackMenBaseline = other.blackMenBaseline;
+    std::copy(std::begin(other.mobility), std::end(other.mobility), mobility);
+    whiteCastled = other.whiteCastled;
+    blackCastled = other.blackCastled;
+    std::copy(std::begin(other.checkAtPly), std::end(other.checkAtPly), checkAtPly);
+    std::copy(std::begin(other.checkersAtPly), std::end(other.checkersAtPly), checkersAtPly);
 }
 
 void Board::newGame() {

@@ -41,6 +41,13 @@ class Board {
 public:
     explicit Board(HistoryTable& historyScores);
 
+    // Takes over another board's game at its root (ply 0): the position, the
+    // rights and clocks, the game's history, the root's move list and the
+    // evaluation's baselines, keeping this board's own history table and
+    // pawn cache. A search thread of its own starts so from the root the
+    // main search has; nothing is allocated.
+    void copyGameFrom(const Board& other);
+
     // Position setup.
     void newGame();
     // Reads a Forsyth-Edwards text. Returns false when "Bad FEN!" is due: an

@@ -110,7 +110,7 @@ EngineMove Engine::go(const SearchLimits& limits) {
     searcher->go(limits, *board);
     if (const Level* level = searcher->playedAtLevel()) answerLikeAPerson(*level, limits);
     return {searcher->bestMove(), searcher->expectedReply(), searcher->choseFromBook(), searcher->stopped,
-            searcher->nodes};
+            searcher->nodesOfAllThreads()};
 }
 
 // A weak level finds its move in a few thousand nodes; answering at once

@@ -103,6 +103,10 @@ public:
     // built without one.
     bool resizeHash(int megabytes);
     void clearHash();
+    // The threads searches run on (search/helper_threads.h), made now;
+    // returns how many there are, fewer when the machine cannot start that
+    // many. The engine is built with one.
+    int setThreads(int count) { return searcher->setThreads(count); }
 
     // Searches the current position as the limits ask (the book first when
     // they allow it). The board is left as it was.

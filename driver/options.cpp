@@ -24,13 +24,30 @@ void setHash(std::int64_t megabytes, OptionValues& values, Engine& engine, Said&
                    std::to_string(values.hashMb) + " MB");
 }
 
+// The threads are made as the option is set; a machine that cannot start
+// them all searches on those it could.
+void setThreads(std::int64_t count, OptionValues& values, Engine& engine, Said& said) {
+    values.threads = engine.setThreads(static_cast<int>(count));
+    if (values.threads < count)
+        said.push_back("Threads " + std::to_string(count) + " is more threads than the machine can start: it is " +
+                       std::to_string(values.threads));
+}
+
+// The helpers help through the transposition table alone, so a search
+// without one runs on one thread, whatever Threads says.
+void sayWhetherThreadsShareATable(const OptionValues& values, Said& said) {
+    if (values.threads > 1 && values.hashMb == 0)
+        said.push_back("Threads " + std::to_string(values.threads) +
+                       " share the transposition table, and Hash is 0: searches run on one thread until it is set");
+}
+
+bool concernsThreads(const OptionRow& row) { return row.name == "Threads" || row.name == "Hash"; }
+
 constexpr std::array<OptionRow, 12> ROWS = {{
     {"Hash", OptionKind::SPIN, 0, OptionValues::MOST_HASH_MB, OptionValues::DEFAULT_HASH_MB, setHash},
     {"Clear Hash", OptionKind::BUTTON, 0, 0, 0,
      [](std::int64_t, OptionValues&, Engine& engine, Said&) { engine.clearHash(); }},
-    // The search runs on one thread; testers that set Threads find it all
-    // the same.
-    {"Threads", OptionKind::SPIN, 1, 1, 1, [](std::int64_t, OptionValues&, Engine&, Said&) {}},
+    {"Threads", OptionKind::SPIN, 1, MOST_THREADS, 1, setThreads},
     {"MultiPV", OptionKind::SPIN, 1, MAX_LINES, 1,
      [](std::int64_t lines, OptionValues& values, Engine&, Said&) { values.multiPv = static_cast<int>(lines); }},
     {"Ponder", OptionKind::CHECK, 0, 1, 0,
@@ -117,6 +134,7 @@ constexpr CommandLineOption COMMAND_LINE_OPTIONS[] = {
     {"--elo", "UCI_Elo", StrengthLevel::LEAST_ELO, false, "UCI_LimitStrength"},
     {"--seed", "Seed", 1, true, ""},
     {"--hash", "Hash", 0, false, ""},
+    {"--threads", "Threads", 1, false, ""},
 };
 
 }  // namespace
@@ -152,6 +170,7 @@ std::vector<std::string> Options::set(std::string_view arguments) {
         said.push_back("no option named " + quoted(name));
     } else if (const std::optional<std::int64_t> taken = valueFor(*row, value, said)) {
         row->set(*taken, current, engine, said);
+        if (concernsThreads(*row)) sayWhetherThreadsShareATable(current, said);
     }
     return said;
 }
@@ -159,6 +178,8 @@ std::vector<std::string> Options::set(std::string_view arguments) {
 std::vector<std::string> Options::apply(std::span<const OptionSetting> settings) {
     Said said;
     for (const OptionSetting& setting : settings) setting.row->set(setting.value, current, engine, said);
+    if (std::any_of(settings.begin(), settings.end(), [](const OptionSetting& s) { return concernsThreads(*s.row); }))
+        sayWhetherThreadsShareATable(current, said);
     return said;
 }
 

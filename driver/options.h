@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/helper_threads.h"
 #include "search/limits.h"
 #include "search/transposition_table.h"
 
@@ -36,6 +37,8 @@ struct OptionValues {
     static constexpr int MOST_SEED = 2147483647;
 
     int hashMb = DEFAULT_HASH_MB;
+    // The threads searches run on; with no table (Hash 0) there is one.
+    int threads = 1;
     int multiPv = 1;
     bool ponder = false;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
@@ -97,7 +100,8 @@ private:
 // Whether a program argument is one of the command line's options (which
 // start a protocol) rather than a command of its own.
 bool namesACommandLineOption(std::string_view argument);
-// The command line's options, "--elo N", "--seed N" and "--hash MB", in any
+// The command line's options, "--elo N", "--seed N", "--hash MB" and
+// "--threads N", in any
 // order, each at most once, as settings of their rows ("--elo" turns
 // UCI_LimitStrength on as well). A rating or a size outside its range is
 // taken as the nearest one, and said so on `err`; anything else is refused

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: kestrova [--elo N] [--seed N] [--hash MB] | bench [DEPTH [HASH_MB]] | --help | --version";
+    "usage: kestrova [--elo N] [--seed N] [--hash MB] [--threads N] | bench [DEPTH [HASH_MB]] | --help | --version";
 
 constexpr std::string_view HELP =
     ", a chess engine for the xboard/WinBoard and UCI protocols.\n"
@@ -46,6 +46,10 @@ constexpr std::string_view HELP_END =
     "  --hash MB      a transposition table of MB megabytes (0 to 4096) in both\n"
     "                 protocols: xboard searches without one unless it is given,\n"
     "                 UCI presets its Hash option (default 16) to it\n"
+    "  --threads N    search on N threads (1 to 64), which share the table, in\n"
+    "                 both protocols: xboard searches on one unless it is given\n"
+    "                 (and with --hash, since there is no table to share without\n"
+    "                 it), UCI presets its Threads option (default 1) to it\n"
     "  --help         print this text and exit\n"
     "  --version      print the version and exit\n"
     "\n"

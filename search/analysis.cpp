@@ -18,7 +18,7 @@ int Search::movesFinishedAtRoot(int slot) const {
 // length; its slot in the root's list says how far the root has got.
 SearchStatus Search::status() const {
     SearchStatus now;
-    now.nodes = nodes;
+    now.nodes = nodesOfAllThreads();
     now.totalMoves = root.legalCount();
     if (!analysing) {
         now.elapsedMs = analysisEndMs - startTime;

@@ -225,10 +225,19 @@ int Search::searchRoot(int depth) {
 // but moves it had fully searched at the root.
 bool Search::mustStop() {
     constexpr std::int64_t CLOCK_INTERVAL = 1024;
-    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 &&
-        (nowMs() >= stopAt || nodes >= nodeLimit || inputAsksToStop()))
-        stopped = true;
+    if (!stopped && (nodes & (CLOCK_INTERVAL - 1)) == 0 && stopIsDue()) stopped = true;
     return stopped;
+}
+
+// The main search stops at its time, at its node limit (counting every
+// thread's nodes) or for its input. A helper counts its nodes where the
+// main search reads them, and stops when the main search tells it to.
+bool Search::stopIsDue() {
+    if (helperStop != nullptr) {
+        countedNodes.store(nodes, std::memory_order_relaxed);
+        return helperStop->load(std::memory_order_relaxed);
+    }
+    return nowMs() >= stopAt || nodesOfAllThreads() >= nodeLimit || inputAsksToStop();
 }
 
 // The flag is a plain load, so a search with no input waiting pays nothing

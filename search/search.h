@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "board/board.h"
+#include "search/helper_threads.h"
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root_moves.h"
@@ -44,7 +46,8 @@ struct SearchStatus {
 
 // One searcher for the whole run. The principal variation and the history
 // table are cleared at every search; the time manager's iteration timings
-// persist for the whole run.
+// persist for the whole run. With more than one thread it is the main
+// search, and helpers (search/helper_threads.h) search beside it.
 class Search {
 public:
     Search(OpeningBook& book, SearchReporter& reporter);
@@ -62,6 +65,23 @@ public:
     // The move pondered on was played: the search goes on against the move
     // time or the clock of its limits, from now.
     void ponderHit();
+
+    // The threads a search runs on, the main one included: one until this
+    // sets more. Their boards and searchers are made here, and their
+    // threads wait between searches. Returns how many there are: fewer
+    // than asked when the machine cannot start that many. Between searches
+    // only. Helpers search only with the table, which they share.
+    int setThreads(int count);
+    // The nodes of the search in progress or the last one, every thread's.
+    std::int64_t nodesOfAllThreads() const;
+
+    // A helper's part (search/helper_threads.h): takes over the request's
+    // root on its own board, then searches it iteration after iteration
+    // until it is told to stop or the ply limit is reached.
+    void beginHelping(const HelpRequest& request, Board& own);
+    void help();
+    // A helper's nodes as it last counted them for the main search.
+    std::int64_t nodesCounted() const { return countedNodes.load(std::memory_order_relaxed); }
 
     // Where the analysis stands; cheap enough to ask from the input hook.
     SearchStatus status() const;
@@ -141,7 +161,9 @@ private:
     int deepestPly() const;
     void updatePv(const Move& move);
     bool mustStop();
+    bool stopIsDue();
     bool inputAsksToStop();
+    void deepenWithHelpers(const SearchLimits& limits);
 
     OpeningBook& book;
     SearchReporter& reporter;
@@ -164,6 +186,16 @@ private:
     // finished analysis.
     RootMoves root;
     int rootHistoryLength = 0;
+
+    // The helpers, none until more than one thread is set; those searching
+    // beside the search in progress (or the last one), none when it searches
+    // alone. A helper's searcher has instead what it was asked: when to stop,
+    // where its nodes are counted, the depths in progress.
+    std::unique_ptr<HelperThreads> helpers;
+    HelperThreads* helpersInSearch = nullptr;
+    const std::atomic<bool>* helperStop = nullptr;
+    std::atomic<std::int64_t> countedNodes{0};
+    DepthsInProgress* depthsInProgress = nullptr;
 
     // A search at a level drawn from the rows, from the start of the search
     // on; and the depth and nodes the strength allows (none at full).

@@ -66,6 +66,7 @@ void Search::startSearch(const SearchLimits& limits, Board& searched) {
 void Search::go(const SearchLimits& limits, Board& searched) {
     board = &searched;
     level.reset();
+    helpersInSearch = nullptr;
     bookMoveChosen = limits.useBook && probeBook();
     if (bookMoveChosen) return;
     if (!limits.analysis && limits.strength.playsARow()) level.emplace(limits.strength);
@@ -83,7 +84,7 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     root.start(searched, limits.searchMoves, level ? level->linesToSearch(limits.multiPv) : limits.multiPv,
                limits.multiPv, limits.analysis);
     if (!limits.analysis) {
-        deepen();
+        deepenWithHelpers(limits);
         if (stopped) keepAMoveAfterStop();
         if (level) playLevelLine();
         return;
@@ -91,7 +92,7 @@ void Search::go(const SearchLimits& limits, Board& searched) {
     rootHistoryLength = searched.hply;
     analysing = true;
     iterationDepth = 1;
-    if (root.legalCount() > 0) deepen();
+    if (root.legalCount() > 0) deepenWithHelpers(limits);
     analysing = false;
     analysisEndMs = nowMs();
 }
@@ -168,7 +169,9 @@ void Search::deepen() {
             return;
         const std::int64_t began = nowMs();
         forgetDeepestPly();
+        if (helpersInSearch != nullptr) helpersInSearch->depths().enter(iterationDepth);
         const int score = searchLines();
+        if (helpersInSearch != nullptr) helpersInSearch->depths().leave(iterationDepth);
         if (stopped) return;
         lastIterationMs = nowMs() - began;
         time.recordIteration(iterationDepth, static_cast<int>(lastIterationMs));
@@ -177,7 +180,7 @@ void Search::deepen() {
         lastFinishedDepth = iterationDepth;
         report(score);
         nodeLimit = std::min(nodeLimit, strengthBounds.nodesAfterFirstDepth);
-        if (time.endsAfter(iterationDepth, score, nodes, nowMs())) return;
+        if (time.endsAfter(iterationDepth, score, nodesOfAllThreads(), nowMs())) return;
     }
 }
 
@@ -214,7 +217,7 @@ void Search::reportChosenMove(bool moveFound) {
         return;
     IterationReport chosen;
     chosen.depth = iterationDepth;
-    chosen.nodes = nodes;
+    chosen.nodes = nodesOfAllThreads();
     chosen.elapsedMs = nowMs() - startTime;
     chosen.pv = pv[0];
     chosen.pvLength = pvLength[0];
@@ -252,7 +255,7 @@ void Search::reportLine(int depth, const Move* line, int length, int score, int 
     finished.line = index;
     finished.numbered = root.numbered();
     finished.score = score;
-    finished.nodes = nodes;
+    finished.nodes = nodesOfAllThreads();
     finished.elapsedMs = nowMs() - startTime;
     finished.pv = line;
     finished.pvLength = length;

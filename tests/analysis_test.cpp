@@ -12,6 +12,7 @@
 
 #include "board/notation.h"
 #include "book/book.h"
+#include "driver/options.h"
 #include "tests/fixture.h"
 #include "tests/uci_session.h"
 #include "tests/thinking_lines.h"
@@ -253,6 +254,27 @@ TEST(AnalysisSession, StatusDescribesTheIterationInProgress) {
     if (!status->move.empty()) {
         EXPECT_TRUE(legalLine(START, {status->move})) << status->move;
     }
+    EXPECT_EQ(s.text().find("move "), std::string::npos);
+}
+
+// On several threads, which the command line gives xboard with a table to
+// share, the analysis and its status run as on one; "quit" ends them all.
+TEST(AnalysisSession, OnSeveralThreadsTheStatusIsTheMainSearchs) {
+    XboardLiveSession s;
+    const OptionSetting sharedTable[] = {{findOption("Hash"), 8}, {findOption("Threads"), 4}};
+    EXPECT_TRUE(s.loop.presetOptions(sharedTable).empty());
+    enterAnalysisOf(s, START);
+    ASSERT_TRUE(s.waitFor(thinkingAtDepth(5))) << s.text();
+    s.send(".");
+    ASSERT_TRUE(s.waitFor("stat01: ")) << s.text();
+    s.send("quit");
+    s.finish();
+
+    const auto status = lastStatusLine(s.text());
+    ASSERT_TRUE(status) << s.text();
+    EXPECT_GE(status->depth, 6) << "depth 5 had finished";
+    EXPECT_EQ(status->totalMoves, 20);
+    EXPECT_GE(status->movesLeft, 1);
     EXPECT_EQ(s.text().find("move "), std::string::npos);
 }
 

@@ -28,7 +28,7 @@ expect_run() {
     rm -f "$out" "$err"
 }
 
-expect_run help 0 '^usage: kestrova \[--elo N\] \[--seed N\] \[--hash MB\] \| bench \[DEPTH \[HASH_MB\]\] \| --help \| --version$' '' -- "$engine" --help
+expect_run help 0 '^usage: kestrova \[--elo N\] \[--seed N\] \[--hash MB\] \[--threads N\] \| bench \[DEPTH \[HASH_MB\]\] \| --help \| --version$' '' -- "$engine" --help
 expect_run version 0 '^Kestrova 0\.6$' '' -- "$engine" --version
 expect_run unknown 2 '' '^usage: kestrova' -- "$engine" --frobnicate
 expect_run extra 2 '' '^kestrova: unknown argument --version$' -- "$engine" --version --help
@@ -60,6 +60,16 @@ expect_run hash_clamped 0 '^uciok$' '^kestrova: --hash -1 is taken as 0$' -- bas
 # xboard searches with the table asked for, and plays.
 [[ $(printf 'xboard\nprotover 2\nnew\nforce\nsetboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\nsd 5\ngo\n' | timeout 30 "$engine" --hash 8 --elo 1800 | grep -c '^move ') == 1 ]] ||
     fail "xboard with --hash: no move"
+# Threads: a number, clamped into 1 to 64 with a word on standard error, or
+# refused with the usage. They share the table, so xboard without --hash
+# searches on one thread and says so.
+expect_run threads_garbage 2 '' '^kestrova: --threads needs a whole number from 1 to 64$' -- "$engine" --threads many
+expect_run threads_missing 2 '' '^usage: kestrova' -- "$engine" --hash 8 --threads
+expect_run threads_clamped 0 '^uciok$' '^kestrova: --threads 0 is taken as 1$' -- bash -c "printf 'uci\nquit\n' | '$engine' --threads 0"
+expect_run threads_without_table 0 '^move ' '^kestrova: Threads 2 share the transposition table, and Hash is 0' \
+    -- bash -c "printf 'xboard\nprotover 2\nnew\nforce\nsetboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\nsd 5\ngo\n' | timeout 30 '$engine' --threads 2"
+[[ $(printf 'xboard\nprotover 2\nnew\nforce\nsetboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\nsd 7\ngo\n' | timeout 30 "$engine" --threads 4 --hash 8 2>&1 | grep -c '^move ') == 1 ]] ||
+    fail "xboard with --threads and --hash: no move"
 # Under xboard a level plays its moves, the same ones for the same seed.
 xboard_level_game() {
     printf 'xboard\nprotover 2\nnew\nforce\nsetboard r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4\nlevel 0 1 0\ngo\n' |
@@ -111,6 +121,8 @@ quit_while_searching() {
     grep -Eq "$never" "$work/output" && fail "$name: a line matching /$never/ was printed"
 }
 quit_while_searching "quit during a search" 'uci\nposition startpos\ngo infinite\n' isready '^readyok$' '^bestmove'
+quit_while_searching "quit during a search on four threads" 'uci\nsetoption name Threads value 4\nposition startpos\ngo infinite\n' \
+    isready '^readyok$' '^bestmove'
 quit_while_searching "quit during an xboard analysis" 'xboard\nnew\nforce\nanalyze\n' . '^stat01: ' '^move '
 
 # within_seconds SECONDS COMMAND... runs the command, ended if it is still

@@ -56,6 +56,7 @@ struct CommandLineCase {
     int elo = StrengthLevel::FULL_ELO;
     bool limited = false;
     std::uint64_t seed = 0;
+    int threads = 1;
 };
 
 class CommandLineOptions : public testing::TestWithParam<CommandLineCase> {};
@@ -76,6 +77,7 @@ TEST_P(CommandLineOptions, ResolveAgainstTheRows) {
     EXPECT_EQ(options.values().strength.elo, c.elo);
     EXPECT_EQ(options.values().strength.limited, c.limited);
     EXPECT_EQ(options.values().strength.seed, c.seed);
+    EXPECT_EQ(options.values().threads, c.threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--seed", "2147483648"},
                         false,
                         "kestrova: --seed needs a whole number from 1 to 2147483647\n"},
+        CommandLineCase{"threads", {"--threads", "3", "--hash", "1"}, true, "", StrengthLevel::FULL_ELO, false, 0, 3},
+        CommandLineCase{"threadsBelow", {"--threads", "-2"}, true, "kestrova: --threads -2 is taken as 1\n"},
+        CommandLineCase{
+            "threadsWord", {"--threads", "all"}, false, "kestrova: --threads needs a whole number from 1 to 64\n"},
         CommandLineCase{"twice", {"--elo", "800", "--elo", "900"}, false, "kestrova: unknown argument --elo\n"},
         CommandLineCase{"unknown", {"--frob", "16"}, false, "kestrova: unknown argument --frob\n"}),
     rowName<CommandLineCase>);

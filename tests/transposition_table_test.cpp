@@ -1,11 +1,13 @@
 // The transposition table on its own: what a probe gives back of a store,
 // the key check, the replacement rule and the age, mate scores moved
-// between plies, and sizes the machine cannot give.
+// between plies, sizes the machine cannot give, and threads sharing it.
 #include "search/transposition_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -138,6 +140,40 @@ TEST_F(TableTest, HashfullCountsThisSearchsEntries) {
     EXPECT_EQ(table.hashfull(), 250);
     table.newSearch();
     EXPECT_EQ(table.hashfull(), 0);
+}
+
+// Threads that store and probe the same bucket at once, as search threads
+// sharing the table do, without a lock: each word is read and written whole
+// (ThreadSanitizer, which runs this, reports any plain access to them), and
+// an entry whose words two stores wrote fails the key check, so every hit is
+// one that some thread stored for that key. Each key's results are told by
+// the key, so a hit that is not the key's own would show.
+TEST(TableThreads, ConcurrentStoresAndProbesGiveOnlyAKeysOwnEntry) {
+    TranspositionTable table;
+    ASSERT_TRUE(table.resize(1));
+    constexpr std::uint32_t KEYS = 12;  // three times what a bucket holds
+    const auto depthOf = [](std::uint32_t low) { return static_cast<int>(low * 5 % 64); };
+    const auto scoreOf = [](std::uint32_t low) { return static_cast<int>(low * 977 % 2000) - 1000; };
+    const auto moveFor = [](std::uint32_t low) { return moveOf(static_cast<int>(low), static_cast<int>(low + 20)); };
+    std::vector<std::thread> threads;
+    std::vector<int> wrongHits(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::uint32_t i = 0; i < 200000; ++i) {
+                const std::uint32_t low = 1 + (i * 7 + static_cast<std::uint32_t>(t) * 3) % KEYS;
+                if ((i + static_cast<std::uint32_t>(t)) % 2 == 0) {
+                    table.store(inOneBucket(low), depthOf(low), TableBound::EXACT, scoreOf(low), moveFor(low));
+                    continue;
+                }
+                TableHit hit;
+                if (table.probe(inOneBucket(low), hit) &&
+                    (hit.depth != depthOf(low) || hit.score != scoreOf(low) || !hit.move.sameMove(moveFor(low))))
+                    ++wrongHits[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrongHits, std::vector<int>(4, 0));
 }
 
 }  // namespace

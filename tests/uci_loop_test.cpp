@@ -22,7 +22,7 @@ constexpr std::string_view IDENTITY =
     "id author the Kestrova developers\n"
     "option name Hash type spin default 16 min 0 max 4096\n"
     "option name Clear Hash type button\n"
-    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name Threads type spin default 1 min 1 max 64\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
@@ -77,7 +77,6 @@ TEST(UciOptions, ValuesOutOfRangeAreTakenAsTheNearestAndOthersRefused) {
           "setoption name Hash value 64", "setoption name clear hash", "setoption name MultiPV value 3",
           "setoption name Ponder value true", "setoption name Move Overhead value 0"},
          ""},
-        {{"setoption name Threads value 2"}, "info string option Threads takes 1 to 1: 2 is taken as 1\n"},
         {{"setoption name Hash value -3"}, "info string option Hash takes 0 to 4096: -3 is taken as 0\n"},
         {{"setoption name Hash", "setoption name Hash value 2MB"},
          "info string option Hash takes a number from 0 to 4096, not \n"

@@ -4,8 +4,9 @@
 #   AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize).
 # thread: under ThreadSanitizer (build/tsan), the tests of what runs on more
 #   than one thread: the UCI side and its input thread, the input queue, the
-#   search's input hook, the WebAssembly build's fed input, the command-line
-#   test, and xboard's analysis mode with its input reader.
+#   search's input hook, the search on several threads sharing the table, the
+#   WebAssembly build's fed input, the command-line test, and xboard's
+#   analysis mode with its input reader.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=${JOBS:-$(nproc)}
@@ -13,7 +14,7 @@ jobs=${JOBS:-$(nproc)}
 case ${1:-} in
     address) tree=build/sanitize option=KESTROVA_SANITIZE selection=(-LE 'slow|integration') ;;
     thread) tree=build/tsan option=KESTROVA_THREAD_SANITIZE
-        selection=(-R 'Uci|InputQueue|InputHook|CommandLine|FedInput|^Analysis') ;;
+        selection=(-R 'Uci|InputQueue|InputHook|Threads|CommandLine|FedInput|^Analysis') ;;
     *) echo "usage: tools/ci/sanitizer_tests.sh address|thread" >&2; exit 2 ;;
 esac
 cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_WERROR=ON -D$option=ON

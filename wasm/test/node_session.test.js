@@ -174,6 +174,21 @@ test('Hash at the most the module announces, and beyond it, is given', async () 
   assert.equal(await engine.finished(), 0);
 });
 
+// The module searches on one thread: it announces Threads with a maximum of
+// 1, and a controller that sets more is told so and searches on.
+test('Threads above 1 is taken as 1, with an info string', async () => {
+  const engine = new Session();
+  engine.send('uci\n');
+  const handshake = await engine.waitFor(/^uciok$/);
+  assert.ok(engine.lines.slice(0, handshake).includes('option name Threads type spin default 1 min 1 max 1'));
+  engine.send('setoption name Threads value 4\nsetoption name OwnBook value false\nposition startpos\ngo depth 4\n');
+  const best = await engine.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, handshake);
+  assert.deepEqual(engine.lines.slice(handshake + 1, best).filter((line) => line.startsWith('info string')),
+    ['info string option Threads takes 1 to 1: 4 is taken as 1']);
+  engine.send('quit\n');
+  assert.equal(await engine.finished(), 0);
+});
+
 // A line over the bound (4 MiB) is read to its end, answered as an unknown
 // command, and the engine goes on: here one of 16 MiB while it searches.
 test('a line of 16 MiB during go infinite is refused and the engine answers on', async () => {
@@ -246,11 +261,12 @@ test('bytes that are not UTF-8 come out as they went in', () => {
 
 // The same session through the module and through the native program: the
 // output must read the same, apart from the times and speeds of the thinking
-// lines (UCI's "time" and "nps", xboard's third number) and the largest table
-// each can give (the module's is checked above).
+// lines (UCI's "time" and "nps", xboard's third number), the largest table
+// each can give and the most threads (the module's are checked above).
 function withoutTimes(output) {
   return output
     .replace(/^(option name Hash type spin .* max )\d+$/m, '$1M')
+    .replace(/^(option name Threads type spin .* max )\d+$/m, '$1M')
     .replace(/ time \d+/g, ' time T')
     .replace(/ nps \d+/g, ' nps N')
     .replace(/^(\d+ -?\d+ )\d+( \d+)/gm, '$1T$2');
